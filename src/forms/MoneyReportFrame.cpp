@@ -16,8 +16,8 @@ TFrameMoneyReport::TFrameMoneyReport(TShareDM &dm, QWidget *parent)
     // Printing comes with the report builder.
     NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
     const QString money = u"#,##0.00"_s;
-    AddReportColumn(u"MoneySerial"_s, u"单据编号"_s, 80, TGridColumn::FooterStatic);
-    AddReportColumn(u"MoneyDate"_s, u"单据日期"_s, 70);
+    AddReportColumn(u"MoneySerial"_s, u"单据编号"_s, 80, TGridColumn::FooterStatic, QString(), u"SZ-20261231001"_s);
+    AddReportColumn(u"MoneyDate"_s, u"单据日期"_s, 70, TGridColumn::FooterNone, QString(), u"2026-12-31"_s);
     AddReportColumn(u"MoneyBook"_s, u"账簿名称"_s, 80);
     AddReportColumn(u"MoneyUser"_s, u"客户名称"_s, 100);
     AddReportColumn(u"MoneyIn"_s, u"收入"_s, 60, TGridColumn::FooterSum, money);

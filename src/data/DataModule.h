@@ -173,8 +173,10 @@ public:
 
     // --- widget-facing operations (defined with the forms, in the GUI library) ---------------
     // A modal message box with Chinese captions; returns the TModalResult of the pressed button
-    // (closing it counts as Cancel). Tests answer it through SetNextMessageBoxAnswer.
-    int ShowMessageBox(const QString &msg, TMsgDlgType type, int buttons, int helpCtx = 0);
+    // (closing it counts as Cancel). `defaultButton` (one of `buttons`) is the one Enter presses,
+    // by default 确定 or 是; a confirmation that deletes or replaces data names the safe one.
+    // Tests answer it through SetNextMessageBoxAnswer.
+    int ShowMessageBox(const QString &msg, TMsgDlgType type, int buttons, int helpCtx = 0, int defaultButton = 0);
     // Fills a combo box or list widget with the distinct values of a column (prefill first);
     // the first item is selected when there is one.
     void FillDistinctList(QWidget *control, const QString &table, const QString &field, const QString &condition,
@@ -223,8 +225,13 @@ public:
     QString GetOpenFileName(const QString &title, const QString &filter);
     QString GetExistingDirectory(const QString &title, const QString &start);
 
-    // Opens a web page or a help page in the desktop's program for it (tests replace the opener).
-    bool OpenUrl(const QUrl &url);
+    // Opens a web page or a file in the desktop's program for it (tests replace the opener).
+    // False when that failed at once; `onFailure` runs when it fails, at once or when the
+    // desktop's opener gives up a moment later.
+    bool OpenUrl(const QUrl &url, const std::function<void()> &onFailure = {});
+    // The same for a page the user asked for (`what` names it: "帮助页面", "网页"): a page that
+    // is missing or that no program opens gets a message with its path or address.
+    bool OpenPage(const QUrl &url, const QString &what);
     std::function<bool(const QUrl &)> UrlOpener;
     QList<QUrl> OpenedUrls() const { return m_openedUrls; }
 

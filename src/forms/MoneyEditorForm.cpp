@@ -318,7 +318,7 @@ void TFormMoneyEditor::ActionDeleteMoneyExecute()
     if (!m_dm.CheckDeleteRight())
         return;
     if (m_dm.ShowMessageBox(u"确定要删除该单据，删除单据的同时会影响单据相关的账簿的收支余额！"_s, mtInformation,
-                            mbYes | mbCancel)
+                            mbYes | mbCancel, 0, mbCancel)
         != mrYes)
         return;
     m_dm.ExecSQL(u"delete from MoneyRecord where MoneyIndex="_s + QString::number(RecordIndex));

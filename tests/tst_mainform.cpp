@@ -36,7 +36,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -136,6 +138,8 @@ private Q_SLOTS:
     void guideUnderlineIsDrawn();
     void reportColumnsHiddenAndShown_data();
     void reportColumnsHiddenAndShown();
+    void reportColumnsShowTheirTexts_data();
+    void reportColumnsShowTheirTexts();
 
 private:
     // Closes the window (saving its layout) and starts the program again as `user`.
@@ -1032,6 +1036,77 @@ void TestMainForm::reportColumnsHiddenAndShown()
     QTRY_VERIFY(g->ColumnMenu()->isVisible());
     QVERIFY(!g->ColumnMenu()->actions().at(g->VisualOrder().indexOf(0))->isEnabled());
     g->ColumnMenu()->close();
+}
+
+void TestMainForm::reportColumnsShowTheirTexts_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("widthSaved"); // a width the person chose and DBGrid.ini kept
+    QTest::newRow("收支单据报表") << u"收支单据报表"_s << false;
+    QTest::newRow("待收待付单据报表") << u"待收待付单据报表"_s << false;
+    QTest::newRow("财务统计") << u"财务统计"_s << false;
+    QTest::newRow("收支单据报表, saved width") << u"收支单据报表"_s << true;
+}
+
+void TestMainForm::reportColumnsShowTheirTexts()
+{
+    QFETCH(QString, tab);
+    QFETCH(bool, widthSaved);
+    // Amounts as large as the program takes, and the longest serial numbers of a day.
+    for (const QString &sql : {
+             u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
+             " values ('SZ-20090105998', '财务支出', '2009-01-05', '现金', '张三', 99999999.99, '管理员')"_s,
+             u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
+             " values ('SZ-20090105999', '财务收入', '2009-01-05', '现金', '张三', 1268745.5, '管理员')"_s,
+             u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPayUser, GetPaySum, GetPayAdmin)"
+             " values ('DF20090105999', '待付记账', '2009-01-05', '现金', '李四', 99999999.99, '管理员')"_s}) {
+        TShareDM dm(m_folder->path());
+        QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+        QCOMPARE(dm.ExecSQL(sql), 1);
+    }
+    if (widthSaved) {
+        QFile ini(m_folder->filePath(u"DBGrid.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[MoneyDBGrid]\nDBGridEh1.MoneyOut=5,41,0,1,0,7,0\n");
+    }
+    start(u"管理员"_s, u"admin"_s);
+    m_form->SpTBXMonthDate1->SetDate(QDate(2009, 1, 5));
+    m_form->ShowTab(tab);
+    QCoreApplication::processEvents();
+    TReportGrid *grid = qobject_cast<TReportFrame *>(m_form->SpTBXTabControl1->currentWidget())->DBGridEh1;
+    QTableView *view = grid->View();
+    QVERIFY(grid->RowCount() > 0);
+
+    const int saved = grid->ColumnIndexOfField(u"MoneyOut"_s);
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        const QString title = grid->Column(c).Title;
+        if (widthSaved && c == saved) {
+            QCOMPARE(grid->Header()->sectionSize(c), 41); // the person's choice wins
+            continue;
+        }
+        // The title, with room for a sort marker.
+        const int titleSpace = grid->Header()->sectionSize(c) - 4 - 11;
+        QVERIFY2(grid->Header()->fontMetrics().horizontalAdvance(TitleWords(title).constLast()) <= titleSpace,
+                 qPrintable(title));
+        // Every value, as the view lays out its text.
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, c);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.rect = view->visualRect(index);
+            option.font = view->font();
+            option.features |= QStyleOptionViewItem::HasDisplay;
+            option.text = grid->CellText(row, c);
+            const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+            QVERIFY2(view->fontMetrics().horizontalAdvance(option.text) <= text.width(),
+                     qPrintable(title + u": "_s + option.text));
+        }
+        // The footer: sums and the row count.
+        const QString footer = grid->FooterDisplayText(c);
+        if (!footer.isEmpty())
+            QVERIFY2(grid->Footer()->fontMetrics().horizontalAdvance(footer) <= grid->FooterCellRect(c).width() - 5,
+                     qPrintable(title + u" footer: "_s + footer));
+    }
 }
 
 QY_TEST_MAIN_ON_SCREEN(TestMainForm, 1366, 768)

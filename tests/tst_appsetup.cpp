@@ -13,10 +13,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +62,7 @@ private Q_SLOTS:
     void standardButtons();
     void datePickerStartsOnSunday();
     void titlesAreTheCaptions();
+    void desktopEntryAndIcon();
 };
 
 void TestAppSetup::initTestCase()
@@ -149,6 +154,51 @@ void TestAppSetup::titlesAreTheCaptions()
     QCOMPARE(login.windowTitle(), u"青柚流水帐登录"_s);
     QCOMPARE(login.windowHandle()->title(), u"青柚流水帐登录"_s);
     QVERIFY(!login.windowIcon().isNull());
+}
+
+void TestAppSetup::desktopEntryAndIcon()
+{
+    // What the run command does: the entry and the icon go into the user's own folders.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(u"青柚 program"_s);
+    const QString data = dir.filePath(u"share"_s);
+    QVERIFY(QDir().mkpath(program));
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, data);
+    script.setProcessEnvironment(env);
+    script.start(qEnvironmentVariable("QY_SOURCE_DIR") + u"/tools/install-desktop-entry.sh"_s, {program});
+    QVERIFY(script.waitForFinished(30000));
+    QCOMPARE(script.exitCode(), 0);
+
+    // The entry is named as the windows say they belong to it.
+    QFile entry(data + u"/applications/"_s + QGuiApplication::desktopFileName() + u".desktop"_s);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), u"[Desktop Entry]"_s);
+    const auto value = [&lines](const QString &key) {
+        const QStringList found = lines.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(key) + u"="_s));
+        return found.size() == 1 ? found.first().section(u'=', 1) : QString();
+    };
+    QCOMPARE(value(u"Type"_s), u"Application"_s);
+    QCOMPARE(value(u"Name"_s), u"青柚流水帐"_s);
+    QCOMPARE(value(u"Exec"_s), u"\""_s + program + u"/qybook\""_s);
+    QCOMPARE(value(u"Icon"_s), AppSetup::DesktopEntryName());
+    QCOMPARE(value(u"Terminal"_s), u"false"_s);
+    QVERIFY(value(u"Categories"_s).split(u';').contains(u"Office"_s));
+    QCOMPARE(value(u"StartupWMClass"_s), QCoreApplication::applicationName());
+
+    // The icon is a scalable picture under the name the entry gives.
+    QFile icon(data + u"/icons/hicolor/scalable/apps/"_s + AppSetup::DesktopEntryName() + u".svg"_s);
+    QVERIFY(icon.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&icon);
+    QVERIFY(svg.readNextStartElement());
+    QCOMPARE(svg.name(), u"svg"_s);
+    QCOMPARE(svg.attributes().value(u"viewBox"_s), u"0 0 64 64"_s);
+    while (!svg.atEnd())
+        svg.readNext();
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
 }
 
 QTEST_MAIN(TestAppSetup)

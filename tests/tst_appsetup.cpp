@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "TestSupportGui.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -110,6 +111,18 @@ void TestAppSetup::fileDialog()
     QVERIFY2(!HasLatinWord(texts), qPrintable(texts.join(u", "_s)));
     QVERIFY2(texts.contains(u"取消"_s), qPrintable(texts.join(u", "_s)));
     QVERIFY2(texts.filter(u"保存"_s).size() >= 1, qPrintable(texts.join(u", "_s)));
+    // The list: a folder's kind and its date as a Chinese reader writes them.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(u"备份"_s));
+    dialog.setDirectory(folder.path());
+    auto *list = dialog.findChild<QAbstractItemView *>(u"treeView"_s);
+    QVERIFY(list);
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
+    const QModelIndex row = list->model()->index(0, 0, list->rootIndex());
+    QCOMPARE(row.data().toString(), u"备份"_s);
+    QCOMPARE(row.siblingAtColumn(2).data().toString(), u"文件夹"_s);
+    const QString date = row.siblingAtColumn(3).data().toString();
+    QVERIFY2(!date.isEmpty() && !date.contains(QRegularExpression(u"[A-Za-z]"_s)), qPrintable(date));
     dialog.reject();
 }
 
@@ -201,5 +214,15 @@ void TestAppSetup::desktopEntryAndIcon()
     QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
 }
 
-QTEST_MAIN(TestAppSetup)
+int main(int argc, char *argv[])
+{
+    // As the program main does, on a machine in another language.
+    qputenv("LANG", "en_US.UTF-8");
+    qunsetenv("LC_ALL");
+    AppSetup::PrepareEnvironment();
+    QApplication app(argc, argv);
+    TestAppSetup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_appsetup.moc"

@@ -41,6 +41,7 @@ protected:
 
 int main(int argc, char *argv[])
 {
+    AppSetup::PrepareEnvironment();
     QApplication app(argc, argv);
     AppSetup::Initialise(app);
     const bool trace = qEnvironmentVariableIsSet("QYBOOK_TRACE");

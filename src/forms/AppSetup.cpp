@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QFont>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -36,7 +37,31 @@ protected:
     }
 };
 
+// The few texts of Qt's own that its Chinese translations leave in English (the kinds of
+// entries a file dialog lists).
+class TMissingTranslations : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return QString();
+        static const QHash<QByteArray, QString> texts = {
+            {"Folder"_ba, u"文件夹"_s}, {"Drive"_ba, u"驱动器"_s},     {"File"_ba, u"文件"_s},
+            {"%1 File"_ba, u"%1 文件"_s}, {"Alias"_ba, u"别名"_s}, {"Shortcut"_ba, u"快捷方式"_s}};
+        return texts.value(QByteArray(sourceText));
+    }
+};
+
 } // namespace
+
+void PrepareEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("LC_ALL"))
+        qputenv("LC_TIME", "zh_CN.UTF-8");
+}
 
 QString DesktopEntryName()
 {
@@ -63,6 +88,7 @@ bool Initialise(QApplication &app)
         QCoreApplication::installTranslator(translator);
     else
         delete translator;
+    QCoreApplication::installTranslator(new TMissingTranslations(&app));
     app.installEventFilter(new TSundayFirst(&app));
 
     // The program speaks Chinese in 宋体 where it exists, else in the installed CJK font.

@@ -12,6 +12,10 @@ namespace AppSetup {
 // The desktop entry's name (qybook.desktop) and the icon's name in the icon theme.
 QString DesktopEntryName();
 
+// Before the application object is made: Qt's own views (the dates in a file dialog) show
+// dates and times as in China, whatever the machine's locale (unless LC_ALL fixes them all).
+void PrepareEnvironment();
+
 // Sets everything up for `app`. False when Qt's Chinese translations were not found (the
 // program still runs; Qt's own dialogs then speak English).
 bool Initialise(QApplication &app);

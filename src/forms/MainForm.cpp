@@ -115,12 +115,22 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidget(content);
         viewport()->setAutoFillBackground(false);
+        viewport()->installEventFilter(this);
         content->setAutoFillBackground(false);
     }
     QSize minimumSizeHint() const override
     {
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         return QSize(widget()->minimumSizeHint().width() + bar, QScrollArea::minimumSizeHint().height());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Longer figures need a wider panel: tell the dock.
+        if (event->type() == QEvent::LayoutRequest && (watched == viewport() || watched == widget()))
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 

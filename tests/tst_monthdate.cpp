@@ -644,21 +644,20 @@ void TestMonthDate::dayTextsAfterMonthChangesAndPicks()
     };
     QString problem = checkCells(u"October"_s);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    w.MonthSpin()->setValue(11);
-    for (int day : { 10, 15, 16, 17 }) {
-        const QPoint cell = w.CellOfDay(day);
-        ClickCell(w, cell.y(), cell.x());
-        QCOMPARE(w.Date(), QDate(2026, 11, day));
-        problem = checkCells(u"picked %1"_s.arg(day));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    }
-    QTest::keyClick(w.DayGrid(), Qt::Key_PageDown);
-    for (int day : { 13, 14, 15, 22 }) {
-        const QPoint cell = w.CellOfDay(day);
-        ClickCell(w, cell.y(), cell.x());
-        QCOMPARE(w.Date(), QDate(2026, 12, day));
-        problem = checkCells(u"picked %1"_s.arg(day));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // November through its month spin, December with a key; a few picks in each.
+    const QList<QPair<int, QList<int>>> months { { 11, { 10, 15, 16, 17 } }, { 12, { 13, 14, 15, 22 } } };
+    for (const auto &[month, days] : months) {
+        if (month == 11)
+            w.MonthSpin()->setValue(month);
+        else
+            QTest::keyClick(w.DayGrid(), Qt::Key_PageDown);
+        for (const int day : days) {
+            const QPoint cell = w.CellOfDay(day);
+            ClickCell(w, cell.y(), cell.x());
+            QCOMPARE(w.Date(), QDate(2026, month, day));
+            problem = checkCells(u"picked %1-%2"_s.arg(month).arg(day));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
     }
     // A month with a leap month's first day and the longest texts.
     w.SetDate({ 2033, 12, 22 });

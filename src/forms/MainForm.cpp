@@ -102,8 +102,7 @@ QDockWidget *makePanel(TFormMain *window, const QString &name, const QString &ca
 }
 
 // A summary panel scrolls when the window leaves it less room than its figures need, rather
-// than being drawn over its neighbours or the status bar.
-// The figures are never cut at the side: the panel is as wide as they need with the scroll bar.
+// than being drawn over its neighbours or the status bar; it is as wide as its figures.
 class TPanelScroll : public QScrollArea
 {
 public:
@@ -838,14 +837,9 @@ void TFormMain::FoldPanel(QDockWidget *panel, bool folded)
     if (side && folded)
         layout = CaptureSide(area);
     SetFolded(panel, folded);
-    // The side keeps its width; unfolding gives back the heights from before the fold. The
-    // window lays the side out again once it has seen the panel change, so this comes after.
-    if (side) {
+    // The side keeps its width; unfolding gives back the heights from before the fold.
+    if (side)
         ApplySide(area, layout);
-        QMetaObject::invokeMethod(
-            this, [this, area] { ApplySide(area, area == Qt::LeftDockWidgetArea ? m_leftLayout : m_rightLayout); },
-            Qt::QueuedConnection);
-    }
 }
 
 TFormMain::TSideLayout TFormMain::CaptureSide(Qt::DockWidgetArea area) const

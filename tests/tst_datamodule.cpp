@@ -2,6 +2,7 @@
 #include "Schema.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -378,6 +379,10 @@ void TestDataModule::postRow()
 void TestDataModule::settings()
 {
     TShareDM &dm = *m_dm;
+    // Whoever started the test, the settings live in a folder of this run, never the person's.
+    const QString config = QFileInfo(dm.Settings().FileName()).absoluteFilePath();
+    QVERIFY2(config.startsWith(QDir(QDir::tempPath()).absolutePath() + u"/qybook-test-config-"_s), qPrintable(config));
+    QVERIFY(!config.startsWith(QDir::homePath() + u"/.config"_s));
     // Defaults of the table, and a read stores nothing.
     QCOMPARE(TSettingsStore::DefaultOf(u"SoftSkin"_s).toString(), u"Office 2007 Blue"_s);
     QCOMPARE(TSettingsStore::DefaultOf(u"LastLogin"_s).toString(), u"出纳"_s);

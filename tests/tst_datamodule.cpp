@@ -293,7 +293,10 @@ void TestDataModule::nextSerial_data()
     QTest::newRow("first of the day") << QStringList() << u"SZ-20240105001"_s;
     QTest::newRow("gap") << QStringList{u"SZ-20240105001"_s, u"SZ-20240105007"_s} << u"SZ-20240105008"_s;
     QTest::newRow("carry") << QStringList{u"SZ-20240105009"_s} << u"SZ-20240105010"_s;
-    QTest::newRow("into the date") << QStringList{u"SZ-20240105999"_s} << u"SZ-20240106000"_s;
+    QTest::newRow("1000th") << QStringList{u"SZ-20240105999"_s} << u"SZ-202401051000"_s;
+    QTest::newRow("1000th and the next day's first")
+        << QStringList{u"SZ-20240105999"_s, u"SZ-20240106000"_s} << u"SZ-202401051000"_s;
+    QTest::newRow("1001st") << QStringList{u"SZ-20240105999"_s, u"SZ-202401051000"_s} << u"SZ-202401051001"_s;
     QTest::newRow("typed letter") << QStringList{u"SZ-20240105002"_s, u"SZ-20240105A9"_s} << u"SZ-20240105B0"_s;
     QTest::newRow("stem inside") << QStringList{u"SZ-20240105003"_s, u"X-SZ-20240105050"_s} << u"X-SZ-20240105051"_s;
     QTest::newRow("other days ignored") << QStringList{u"SZ-20240104005"_s, u"SZ-20240106009"_s} << u"SZ-20240105001"_s;

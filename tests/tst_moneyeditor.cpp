@@ -26,6 +26,7 @@ private Q_SLOTS:
     void cleanup();
     void newVoucher();
     void serialFollowsTheDate();
+    void thousandthVoucherOfADay();
     void saveChecks_data();
     void saveChecks();
     void saveNewVoucher();
@@ -132,6 +133,36 @@ void TestMoneyEditor::serialFollowsTheDate()
     QCOMPARE(m_form->edMoneySerial->text(), u"SZ-20090105003"_s);
     m_form->dtMoneyDate->setDate(QDate(2009, 1, 7));
     QCOMPARE(m_form->edMoneySerial->text(), u"SZ-20090107001"_s);
+}
+
+void TestMoneyEditor::thousandthVoucherOfADay()
+{
+    // 999 vouchers on 2026-12-12 and the first of the next day already there.
+    QString error;
+    int affected = 0;
+    QVERIFY2(m_dm->RunCommand(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 999) "
+                              "insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) "
+                              "select 'SZ-20261212' || substr('00' || i, -3), '财务收入', '2026-12-12', '现金', 1 "
+                              "from n"_s,
+                              &affected, &error),
+             qPrintable(error));
+    QCOMPARE(affected, 999);
+    QVERIFY(m_dm->RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) "
+                             "values ('SZ-20261213000', '财务收入', '2026-12-13', '现金', 1)"_s,
+                             &affected, &error));
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    for (const QString &expected : {u"SZ-202612121000"_s, u"SZ-202612121001"_s}) {
+        m_form->dtMoneyDate->setDate(QDate(2026, 12, 12));
+        QCOMPARE(m_form->edMoneySerial->text(), expected);
+        fillValid();
+        QTest::keyClick(m_form->edMoneyRemark, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(!balloon() || !balloon()->isVisible());
+        TRecordSet rows;
+        QVERIFY(m_dm->RunQuery(u"select MoneyDate from MoneyRecord where MoneySerial='"_s + expected + u"'"_s, &rows,
+                               &error));
+        QCOMPARE(rows.value(0, 0).toString(), u"2026-12-12"_s);
+    }
+    QCOMPARE(vouchers(), 6 + 999 + 1 + 2);
 }
 
 void TestMoneyEditor::saveChecks_data()

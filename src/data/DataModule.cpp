@@ -504,13 +504,13 @@ QString TShareDM::NextSerial(const QString &table, const QString &field, const Q
     OpenQuery(m_scratch, u"select "_s + field + u" from "_s + table + u" where 0=0 "_s
                              + SqlText::InStrCondition(field, stem, u" and "_s) + u" Order by "_s + field
                              + u" desc"_s);
-    QString result;
-    if (m_scratch.recordCount() > 0)
-        result = IncrementSerial(m_scratch.fieldText(field));
-    else
-        result = stem + QStringLiteral("%1").arg(1, digits, 10, QLatin1Char('0'));
+    QStringList serials;
+    const TRecordSet &rows = m_scratch.records();
+    const int column = rows.fieldIndex(field);
+    for (int r = 0; column >= 0 && r < rows.recordCount(); ++r)
+        serials << rows.value(r, column).toString();
     m_scratch.close();
-    return result;
+    return NextDaySerial(serials, stem, digits);
 }
 
 bool TShareDM::SetUserKey(const QString &userName, const QString &password, QString *error)

@@ -160,8 +160,9 @@ public:
     // The auto-number key column of a table.
     QString KeyField(const QString &table) const;
 
-    // Prefix + date as yyyyMMdd + counter: the day's greatest serial stepped once, or the
-    // counter 1 with `digits` digits when the day has none.
+    // Prefix + date as yyyyMMdd + counter: the day's greatest counter plus one (1 on a day
+    // without vouchers), with at least `digits` digits; never a serial already taken
+    // (NextDaySerial).
     QString NextSerial(const QString &table, const QString &field, const QDate &date, const QString &prefix,
                        int digits);
 

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -37,6 +38,41 @@ QString IncrementSerial(const QString &serial)
             break; // stepped without wrapping: no carry
     }
     return s;
+}
+
+QString NextDaySerial(const QStringList &serials, const QString &stem, int digits)
+{
+    const auto taken = [&serials](const QString &serial) { return serials.contains(serial, Qt::CaseInsensitive); };
+    // The day's counter: the stem and nothing but digits after it (a few more than any shop
+    // needs, so the number stays exact).
+    const auto counterOf = [&stem](const QString &serial, qint64 *counter) {
+        if (!serial.startsWith(stem, Qt::CaseInsensitive))
+            return false;
+        const QString rest = serial.mid(stem.size());
+        if (rest.isEmpty() || rest.size() > 15
+            || !std::all_of(rest.cbegin(), rest.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return false;
+        *counter = rest.toLongLong();
+        return true;
+    };
+
+    qint64 greatest = 0;
+    for (const QString &serial : serials) {
+        qint64 counter = 0;
+        if (counterOf(serial, &counter))
+            greatest = std::max(greatest, counter);
+    }
+    qint64 counter = 0;
+    if (!serials.isEmpty() && !counterOf(serials.first(), &counter)) {
+        const QString stepped = IncrementSerial(serials.first());
+        if (stepped.contains(stem, Qt::CaseInsensitive) && !taken(stepped))
+            return stepped;
+    }
+    for (qint64 next = greatest + 1;; ++next) {
+        const QString serial = stem + QString::number(next).rightJustified(digits, u'0');
+        if (!taken(serial))
+            return serial;
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -9,6 +10,14 @@
 // 0..9 and a letter a..z / A..Z, wrapping; other characters are passed over. The walk stops at
 // the first character that stepped without wrapping ("SZ-20240105A9" -> "SZ-20240105B0").
 QString IncrementSerial(const QString &serial);
+
+// The next voucher number of a day from `serials`, the numbers that contain the day's `stem`
+// (prefix + yyyyMMdd), greatest text first. A day's own numbers are the stem followed by
+// digits: the next is the greatest of them, taken as a number, plus one, written with at
+// least `digits` digits, so the 1000th voucher continues as stem + "1000" instead of carrying
+// into the date. A typed number that sorts above them all is stepped by IncrementSerial as
+// long as the step stays on that day. The result is never one of `serials` (without case).
+QString NextDaySerial(const QStringList &serials, const QString &stem, int digits);
 
 // Where the automatic-backup ring keeps its numbers: a settings file named after the program,
 // or "Setting.ini" (section Config) beside the program when that store cannot be used.

@@ -135,10 +135,15 @@ void TestAdmin::passwd()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(TLoginUser::PasswordMatches(storedKey(), u"新密码123"_s));
 
-    // Blanks at either end would be lost by the stored form: refused, old password kept.
-    r = RunAdmin({u"passwd"_s, file, u"管理员"_s, u"--password-stdin"_s}, " padded \n");
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY(TLoginUser::PasswordMatches(storedKey(), u"新密码123"_s));
+    // What the stored form cannot give back is refused, and the old password kept: blanks at
+    // either end, characters outside GBK.
+    for (const QByteArray &typed : {" padded \n"_ba, "\x01ctrl\n"_ba, QString(u"密码😀\n"_s).toUtf8()}) {
+        r = RunAdmin({u"passwd"_s, file, u"管理员"_s, u"--password-stdin"_s}, typed);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"密码没有修改"_s), qPrintable(r.err));
+        QVERIFY(TLoginUser::PasswordMatches(storedKey(), u"新密码123"_s));
+    }
+    QVERIFY(r.err.contains(u"😀"_s));
 
     r = RunAdmin({u"passwd"_s, file, u"老板"_s, u"--password-stdin"_s}, "x\n");
     QCOMPARE(r.exitCode, 1);

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void postRow();
     void settings();
     void loginUser();
+    void passwordRule_data();
+    void passwordRule();
 
 private:
     std::unique_ptr<TProgramFolder> m_folder;
@@ -443,6 +445,44 @@ void TestDataModule::loginUser()
     QVERIFY(!m_dm->SetUserKey(u"nobody"_s, u"x"_s, &error));
     const QString key = scalar(*m_dm, u"select UserKey from LoginUser where UserName='出纳'"_s).toString();
     QVERIFY(TLoginUser::PasswordMatches(key, u"管理123"_s));
+}
+
+void TestDataModule::passwordRule_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refusal"); // part of the message; empty: accepted
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("chinese and symbols") << u"密码?€·—1a"_s << QString();
+    QTest::newRow("blank inside") << u"my secret"_s << QString();
+    // These three used to be stored alike (as "密码?"), and the real one was then refused.
+    QTest::newRow("emoji") << u"密码😀"_s << u"😀"_s;
+    QTest::newRow("another emoji") << u"密码🙃"_s << u"🙃"_s;
+    QTest::newRow("rare ideograph") << u"𠀀号"_s << u"𠀀"_s;
+    QTest::newRow("outside GBK in the plane") << u"a\u3400b"_s << u"\u3400"_s;
+    QTest::newRow("leading blank") << u" secret"_s << u"开头和结尾"_s;
+    QTest::newRow("trailing blank") << u"secret "_s << u"开头和结尾"_s;
+    QTest::newRow("leading tab") << u"\tsecret"_s << u"开头和结尾"_s;
+    QTest::newRow("trailing control") << u"secret\u0001"_s << u"开头和结尾"_s;
+}
+
+void TestDataModule::passwordRule()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, refusal);
+    const QString problem = TLoginUser::PasswordProblem(password);
+    QVERIFY2(refusal.isEmpty() ? problem.isEmpty() : problem.contains(refusal), qPrintable(problem));
+
+    // Setting it goes by the same rule: a refused password leaves the stored key as it was.
+    QString error;
+    QVERIFY(m_dm->SetUserKey(u"出纳"_s, u"old"_s, &error));
+    QCOMPARE(m_dm->SetUserKey(u"出纳"_s, password, &error), refusal.isEmpty());
+    const QString key = scalar(*m_dm, u"select UserKey from LoginUser where UserName='出纳'"_s).toString();
+    if (refusal.isEmpty()) {
+        QVERIFY(TLoginUser::PasswordMatches(key, password));
+    } else {
+        QCOMPARE(error, problem);
+        QVERIFY(TLoginUser::PasswordMatches(key, u"old"_s));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

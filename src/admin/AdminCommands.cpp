@@ -173,11 +173,8 @@ int cmdPasswd(const QStringList &arguments, Io &io)
         if (again != password)
             return failure(io, tr("两次输入的密码不一致，密码没有修改。"));
     }
-    // The stored form loses leading and trailing blanks, so such a password could never be typed.
-    if (password != password.trimmed())
-        return failure(io, tr("密码的开头和结尾不能是空格，密码没有修改。"));
     if (!dm.SetUserKey(rows.value(0, 0).toString(), password, &error))
-        return failure(io, error);
+        return failure(io, error + tr("密码没有修改。"));
     io.out << (password.isEmpty() ? tr("用户【%1】的密码已清除。").arg(user) : tr("用户【%1】的密码已修改。").arg(user))
            << u'\n';
     return 0;

@@ -520,6 +520,11 @@ bool TShareDM::SetUserKey(const QString &userName, const QString &password, QStr
             *error = tr("数据库没有打开。");
         return false;
     }
+    if (const QString problem = TLoginUser::PasswordProblem(password); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     QSqlQuery q(Database());
     q.prepare(u"UPDATE LoginUser SET UserKey = ? WHERE UserName = ?"_s);
     q.addBindValue(password.isEmpty() ? QString(u""_s) : EncryptText(password));

@@ -185,8 +185,8 @@ public:
         return SqlText::OnDateCondition(field, dateText, prefix);
     }
 
-    // Stores a user's password enciphered (empty text: no password). False when the user does
-    // not exist or the write failed.
+    // Stores a user's password enciphered (empty text: no password). False when the password
+    // breaks TLoginUser::PasswordProblem's rule, the user does not exist or the write failed.
     bool SetUserKey(const QString &userName, const QString &password, QString *error = nullptr);
 
     // --- widget-facing operations (defined with the forms, in the GUI library) ---------------

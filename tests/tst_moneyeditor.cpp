@@ -8,6 +8,7 @@
 #include "xUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void saveChecks_data();
     void saveChecks();
     void saveNewVoucher();
+    void amountRoundedOnce_data();
+    void amountRoundedOnce();
     void nextVoucherKeepsTheDialogOpen();
     void presets();
     void settlementLink();
@@ -176,6 +179,9 @@ void TestMoneyEditor::saveChecks_data()
     QTest::newRow("no kind") << u"reason"_s << u"cbxMoneyReason"_s << u"请输入单据的收支种类！"_s;
     QTest::newRow("no payment") << u"pay"_s << u"cbxMoneyPay"_s << u"请选择单据的支付方式"_s;
     QTest::newRow("no amount") << u"sum"_s << u"edMoneySum"_s << u"请输入单据金额"_s;
+    QTest::newRow("lone point") << u"point"_s << u"edMoneySum"_s << u"请输入单据金额"_s;
+    QTest::newRow("10^15") << u"huge"_s << u"edMoneySum"_s << u"金额超出范围"_s;
+    QTest::newRow("330 nines") << u"nines"_s << u"edMoneySum"_s << u"金额超出范围"_s;
 }
 
 void TestMoneyEditor::saveChecks()
@@ -197,6 +203,12 @@ void TestMoneyEditor::saveChecks()
         m_form->cbxMoneyPay->setCurrentIndex(-1);
     else if (spoil == u"sum"_s)
         m_form->edMoneySum->clear();
+    else if (spoil == u"point"_s)
+        m_form->edMoneySum->setText(u"."_s);
+    else if (spoil == u"huge"_s)
+        m_form->edMoneySum->setText(u"1000000000000000"_s);
+    else if (spoil == u"nines"_s)
+        m_form->edMoneySum->setText(QString(330, u'9'));
     const int before = vouchers();
     QTest::keyClick(m_form->edMoneyRemark, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(m_form->isVisible());
@@ -245,6 +257,41 @@ void TestMoneyEditor::saveNewVoucher()
     QCOMPARE(m_form->cbxMoneyReason->currentText(), u"房租"_s);
     QCOMPARE(m_form->cbxMoneyPay->currentText(), u"微信支付"_s);
     QVERIFY(m_form->edMoneySum->text().isEmpty());
+}
+
+void TestMoneyEditor::amountRoundedOnce_data()
+{
+    QTest::addColumn<bool>("tabFirst");
+    QTest::addColumn<QKeySequence>("save");
+    QTest::newRow("Ctrl+N from the amount") << false << QKeySequence(Qt::CTRL | Qt::Key_N);
+    QTest::newRow("Tab, then Ctrl+N") << true << QKeySequence(Qt::CTRL | Qt::Key_N);
+    QTest::newRow("Ctrl+Enter from the amount") << false << QKeySequence(Qt::CTRL | Qt::Key_Return);
+}
+
+void TestMoneyEditor::amountRoundedOnce()
+{
+    QFETCH(bool, tabFirst);
+    QFETCH(QKeySequence, save);
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    fillValid();
+    m_form->edMoneySum->clear();
+    m_form->edMoneySum->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(m_form->edMoneySum, u"1.005"_s);
+    if (tabFirst) {
+        QTest::keyClick(m_form->edMoneySum, Qt::Key_Tab);
+        QTRY_VERIFY(!m_form->edMoneySum->hasFocus());
+        QCOMPARE(m_form->edMoneySum->text(), u"1.01"_s);
+    }
+    QTest::keySequence(QApplication::focusWidget(), save);
+    QCOMPARE(vouchers(), 7);
+
+    // Stored as shown: 1.01, and the voucher opened again shows it so.
+    QCOMPARE(row(7).value(u"MoneySum"_s).toDouble(), 1.01);
+    m_form->ActionCancel->trigger();
+    m_form->OpenMode = 1;
+    m_form->RecordIndex = 7;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    QCOMPARE(m_form->edMoneySum->text(), u"1.01"_s);
 }
 
 void TestMoneyEditor::nextVoucherKeepsTheDialogOpen()

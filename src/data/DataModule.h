@@ -203,6 +203,8 @@ public:
     bool CheckUnique(QLineEdit *edit, const QString &table, const QString &field, const QString &message,
                      qint64 keyValue);
     bool RequireText(QWidget *control, const QString &message, int icon = 1, const QString &title = QString());
+    // The same for any other refused input: focus, text selected, balloon; always false.
+    bool RejectInput(QWidget *control, const QString &message, int icon = 1, const QString &title = QString());
     // Resets an editor: date pickers to today, pick-only lists to their first item, editable
     // lists and edits emptied.
     void ClearInputs(QWidget *form);

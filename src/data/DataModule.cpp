@@ -136,25 +136,50 @@ QString TShareDM::OpenErrorText(OpenError code, const QString &file, const QStri
     }
 }
 
+TShareDM::OpenError TShareDM::LockDataFile(QLockFile &lock, const QString &dataFile, QString *error)
+{
+    if (lock.tryLock(0))
+        return OpenError::None;
+    if (lock.error() == QLockFile::LockFailedError) {
+        if (error)
+            *error = tr("数据文件正在被另一个青柚流水帐程序使用：%1").arg(dataFile);
+        return OpenError::Locked;
+    }
+    if (error)
+        *error = tr("无法在数据文件所在的文件夹中建立锁文件 %1。这个文件夹或介质可能是只读的（例如光盘、写保护的U盘"
+                    "或没有写入权限的文件夹），请把数据文件复制到可以写入的文件夹后再打开。")
+                     .arg(lock.fileName());
+    return OpenError::LockUnavailable;
+}
+
 bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, QString *error, OpenError *code)
 {
     CloseConnection();
+    m_restoreOutcome = TRestoreOutcome();
     if (code)
         *code = OpenError::None;
     const QString file = ConnectionStringValue(connectionString, u"Data Source"_s);
     if (file.isEmpty())
         return fail(OpenError::Other, tr("连接字符串没有指定数据文件。"), error, code);
     const QFileInfo info(file);
-    if (!info.isFile())
-        return fail(OpenError::Missing, tr("数据文件不存在：%1").arg(file), error, code);
     const QString path = info.absoluteFilePath();
+    const auto missing = [&] { return fail(OpenError::Missing, tr("数据文件不存在：%1").arg(file), error, code); };
+    if (!info.isFile() && !(exclusive && QFileInfo::exists(TAccessDatabase::StagedRestoreName(path))))
+        return missing();
 
     if (exclusive) {
-        m_lock = std::make_unique<QLockFile>(path + u".lock"_s);
-        if (!m_lock->tryLock(0)) {
+        m_lock = std::make_unique<QLockFile>(TAccessDatabase::LockFileName(path));
+        QString why;
+        if (const OpenError locked = LockDataFile(*m_lock, file, &why); locked != OpenError::None) {
             m_lock.reset();
-            return fail(OpenError::Locked, tr("数据文件正在被另一个青柚流水帐程序使用：%1").arg(file), error, code);
+            return fail(locked, why, error, code);
         }
+        // A restore chosen in the last run takes effect now that the file is ours alone.
+        m_restoreOutcome = TAccessDatabase::ApplyStagedRestore(path, *m_lock, &Schema::IsDataFile);
+        if (m_restoreOutcome.state == TRestoreOutcome::State::Blocked)
+            return fail(OpenError::RestorePending, m_restoreOutcome.message, error, code);
+        if (!QFileInfo(path).isFile())
+            return missing();
     }
 
     // Checks run on a local handle; it must be gone before a failure removes the connection.

@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "Settings.h"
 #include "SqlText.h"
+#include "xUtils.h"
 
 #include <QDate>
 #include <QObject>
@@ -74,12 +75,17 @@ public:
     static QString OpenErrorText(OpenError code, const QString &file, const QStringList &problems);
     // Opens the data file named by a connection string. The file is never created. With
     // `exclusive` the file is also locked against a second program (and against a restore
-    // by the admin tool) until the connection closes.
+    // by the admin tool) until the connection closes, and a restore staged in the last run is
+    // applied once the lock is held (StagedRestoreOutcome tells how that went).
     bool OpenConnection(const QString &connectionString, bool exclusive = false, QString *error = nullptr,
                         OpenError *code = nullptr);
     bool OpenDataFile(const QString &fileName, bool exclusive = false, QString *error = nullptr,
                       OpenError *code = nullptr);
     void CloseConnection();
+    const TRestoreOutcome &StagedRestoreOutcome() const { return m_restoreOutcome; }
+    // Takes the lock a program holds on its data file; the kind of failure and its message
+    // tell a second copy of the program apart from a folder where no lock can be made.
+    static OpenError LockDataFile(QLockFile &lock, const QString &dataFile, QString *error);
     bool IsConnected() const;
     QString ConnectionName() const { return m_connectionName; }
     QSqlDatabase Database() const;
@@ -274,6 +280,7 @@ private:
     TSettingsStore m_settings;
     std::unique_ptr<TAccessDatabase> m_maintenance;
     std::unique_ptr<QLockFile> m_lock;
+    TRestoreOutcome m_restoreOutcome;
     // The module's own scratch query for lists, checks and serials.
     TQuery m_scratch;
     // The balloon tip, made by the GUI side on first use.

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void openErrors();
     void connectionString();
     void exclusiveLock();
+    void openRecoversHotJournal();
     void failedStatements();
     void cascades();
     void renameCarriesOver();
@@ -166,6 +167,21 @@ void TestDataModule::exclusiveLock()
     second.CloseConnection();
     first.CloseConnection();
     QVERIFY2(second.OpenDataFile(m_folder->dataFile(), true, &error), qPrintable(error));
+}
+
+void TestDataModule::openRecoversHotJournal()
+{
+    // A writer killed in the middle of a transaction: the program's open rolls it back and
+    // finds the data as it was before that write.
+    m_dm->CloseConnection();
+    QString error;
+    QVERIFY2(TestSupport::LeaveHotJournal(m_folder->dataFile(), &error), qPrintable(error));
+    TShareDM dm(m_folder->path());
+    QVERIFY2(dm.OpenDataFile(m_folder->dataFile(), true, &error), qPrintable(error));
+    QCOMPARE(scalar(dm, u"select count(*) from MoneyRecord"_s).toInt(), 6);
+    QVERIFY(!QFileInfo::exists(m_folder->dataFile() + u"-journal"_s));
+    dm.CloseConnection();
+    QVERIFY(Schema::IsDataFile(m_folder->dataFile(), &error));
 }
 
 void TestDataModule::failedStatements()

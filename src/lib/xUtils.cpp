@@ -337,7 +337,8 @@ bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QS
     q.finish();
     if (!syncFile(temp))
         return failRemoving(QCoreApplication::translate("TDatabase", "备份文件无法写入磁盘：%1").arg(fileName));
-    // A copy is only worth keeping if it can be read back whole.
+    // A copy is only worth keeping if it can be read back whole. Only its pages are judged
+    // here: a backup refused for what the data holds would leave the person with none.
     QString why;
     if (!quickCheck(temp, &why))
         return failRemoving(QCoreApplication::translate("TDatabase", "备份文件没有通过检查：%1").arg(why));

@@ -419,7 +419,7 @@ void TestBackup::staleTemporaries()
     QVERIFY(QDir().mkpath(dir));
     const QString stale = dir + u"/.青柚流水帐备份2024-01-05.qy.tmp-%1-1"_s.arg(gone);
     const QString busy = dir + u"/.qybook_240105183012_3.qy.tmp-%1-7"_s.arg(running.processId());
-    for (const QString &name : {stale, busy}) {
+    for (const QString &name : QStringList{stale, stale + u"-journal"_s, busy}) {
         QFile t(name);
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write(QByteArray(64 * 1024, 'x'));
@@ -427,6 +427,7 @@ void TestBackup::staleTemporaries()
     TAccessDatabase *m = m_dm->Maintenance();
     QVERIFY2(m->Backup(dir + u"/a.qy"_s), qPrintable(m->LastError()));
     QVERIFY(!QFile::exists(stale));
+    QVERIFY(!QFile::exists(stale + u"-journal"_s));
     QVERIFY(QFile::exists(busy));
     running.kill();
     running.waitForFinished();

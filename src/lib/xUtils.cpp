@@ -240,10 +240,11 @@ QString DatabaseFilePath(const QString &connectionName)
 
 namespace {
 
-// ".NAME.tmp-PID-N": the hidden file a backup is written to before it takes its name.
+// ".NAME.tmp-PID-N": the hidden file a backup is written to before it takes its name (and the
+// journal the engine keeps beside it while writing).
 const QRegularExpression &temporaryPattern()
 {
-    static const QRegularExpression re(u"^\\..+\\.tmp-(\\d+)-\\d+$"_s);
+    static const QRegularExpression re(u"^\\..+\\.tmp-(\\d+)-\\d+(-journal)?$"_s);
     return re;
 }
 

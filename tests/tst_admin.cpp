@@ -159,7 +159,7 @@ void TestAdmin::checkBusyFile()
     const auto r = RunAdmin({u"check"_s, m_folder->dataFile()});
     QVERIFY(other.exec(u"ROLLBACK"_s));
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(u"正被另一个程序锁定"_s), qPrintable(r.err));
+    QVERIFY2(r.err.contains(u"正在被另一个程序使用"_s), qPrintable(r.err));
     QVERIFY(!r.err.contains(u"不是青柚流水帐的数据文件"_s));
 }
 
@@ -259,6 +259,17 @@ void TestAdmin::restore()
     junk.close();
     auto r = RunAdmin({u"restore"_s, junk.fileName(), file});
     QCOMPARE(r.exitCode, 1);
+    // A backup that carries its own trigger is refused, naming it.
+    const QString armed = m_folder->filePath(u"armed.qy"_s);
+    QVERIFY(QFile::copy(backup, armed));
+    {
+        TestSupport::RawConnection raw(armed);
+        QVERIFY(raw.exec(u"CREATE TRIGGER wipe AFTER INSERT ON MoneyRecord BEGIN DELETE FROM MoneyRecord; END"_s));
+    }
+    r = RunAdmin({u"restore"_s, armed, file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"触发器 wipe"_s), qPrintable(r.err));
+    QCOMPARE(books(file), 0);
     // A target that is not a data file is not overwritten.
     r = RunAdmin({u"restore"_s, backup, junk.fileName()});
     QCOMPARE(r.exitCode, 1);

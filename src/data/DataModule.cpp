@@ -130,7 +130,9 @@ QString TShareDM::OpenErrorText(OpenError code, const QString &file, const QStri
     case OpenError::Damaged:
         return tr("数据文件已损坏：%1\n%2").arg(file, list);
     case OpenError::Foreign:
-        return tr("为保护数据，没有打开 %1：\n%2").arg(file, list);
+        return tr("为保护数据，没有打开 %1：\n%2\n可以用 qybook-admin restore 从备份恢复（这个文件会保留下来），"
+                  "或者请懂数据库的人删除这些对象后再打开。")
+            .arg(file, list);
     default:
         return tr("无法打开数据文件 %1：\n%2").arg(file, list);
     }

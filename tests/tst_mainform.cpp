@@ -505,6 +505,9 @@ void TestMainForm::backupRestoreAndClear()
     m_dm->OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
     QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
     QVERIFY(m_dm->MessageLog().first().startsWith(u"数据已从备份恢复"_s));
+    // It says where the replaced data is kept.
+    const QString kept = QDir::fromNativeSeparators(m_dm->MessageLog().first().section(u"原来的数据保存在："_s, 1));
+    QVERIFY2(kept.contains(u"QYBook.qy.before-restore-"_s) && QFile::exists(kept), qPrintable(kept));
 }
 
 void TestMainForm::statusItemsAndGuide()

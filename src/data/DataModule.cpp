@@ -95,25 +95,93 @@ bool TShareDM::fail(OpenError code, const QString &text, QString *error, OpenErr
     return false;
 }
 
+TShareDM::OpenError TShareDM::OpenErrorOf(Schema::Health health)
+{
+    switch (health) {
+    case Schema::Health::Ok:
+        return OpenError::None;
+    case Schema::Health::Missing:
+        return OpenError::Missing;
+    case Schema::Health::NotDataFile:
+    case Schema::Health::Incomplete:
+        return OpenError::NotDataFile;
+    case Schema::Health::Damaged:
+        return OpenError::Damaged;
+    case Schema::Health::Foreign:
+        return OpenError::Foreign;
+    case Schema::Health::Newer:
+        return OpenError::Newer;
+    case Schema::Health::Busy:
+        return OpenError::Busy;
+    case Schema::Health::NeedsRecovery:
+        return OpenError::NeedsRecovery;
+    case Schema::Health::Unreadable:
+        return OpenError::Other;
+    }
+    return OpenError::Other;
+}
+
+QString TShareDM::OpenErrorText(OpenError code, const QString &file, const QStringList &problems)
+{
+    const QString list = problems.join(u'\n');
+    switch (code) {
+    case OpenError::NotDataFile:
+        return tr("%1 不是青柚流水帐的数据文件：\n%2").arg(file, list);
+    case OpenError::Damaged:
+        return tr("数据文件已损坏：%1\n%2").arg(file, list);
+    case OpenError::Foreign:
+        return tr("为保护数据，没有打开 %1：\n%2\n可以用 qybook-admin restore 从备份恢复（这个文件会保留下来），"
+                  "或者请懂数据库的人删除这些对象后再打开。")
+            .arg(file, list);
+    default:
+        return tr("无法打开数据文件 %1：\n%2").arg(file, list);
+    }
+}
+
+TShareDM::OpenError TShareDM::LockDataFile(QLockFile &lock, const QString &dataFile, QString *error)
+{
+    if (lock.tryLock(0))
+        return OpenError::None;
+    if (lock.error() == QLockFile::LockFailedError) {
+        if (error)
+            *error = tr("数据文件正在被另一个青柚流水帐程序使用：%1").arg(dataFile);
+        return OpenError::Locked;
+    }
+    if (error)
+        *error = tr("无法在数据文件所在的文件夹中建立锁文件 %1。这个文件夹或介质可能是只读的（例如光盘、写保护的U盘"
+                    "或没有写入权限的文件夹），请把数据文件复制到可以写入的文件夹后再打开。")
+                     .arg(lock.fileName());
+    return OpenError::LockUnavailable;
+}
+
 bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, QString *error, OpenError *code)
 {
     CloseConnection();
+    m_restoreOutcome = TRestoreOutcome();
     if (code)
         *code = OpenError::None;
     const QString file = ConnectionStringValue(connectionString, u"Data Source"_s);
     if (file.isEmpty())
         return fail(OpenError::Other, tr("连接字符串没有指定数据文件。"), error, code);
     const QFileInfo info(file);
-    if (!info.isFile())
-        return fail(OpenError::Missing, tr("数据文件不存在：%1").arg(file), error, code);
     const QString path = info.absoluteFilePath();
+    const auto missing = [&] { return fail(OpenError::Missing, tr("数据文件不存在：%1").arg(file), error, code); };
+    if (!info.isFile() && !(exclusive && QFileInfo::exists(TAccessDatabase::StagedRestoreName(path))))
+        return missing();
 
     if (exclusive) {
-        m_lock = std::make_unique<QLockFile>(path + u".lock"_s);
-        if (!m_lock->tryLock(0)) {
+        m_lock = std::make_unique<QLockFile>(TAccessDatabase::LockFileName(path));
+        QString why;
+        if (const OpenError locked = LockDataFile(*m_lock, file, &why); locked != OpenError::None) {
             m_lock.reset();
-            return fail(OpenError::Locked, tr("数据文件正在被另一个青柚流水帐程序使用：%1").arg(file), error, code);
+            return fail(locked, why, error, code);
         }
+        // A restore chosen in the last run takes effect now that the file is ours alone.
+        m_restoreOutcome = TAccessDatabase::ApplyStagedRestore(path, *m_lock, &Schema::IsDataFile);
+        if (m_restoreOutcome.state == TRestoreOutcome::State::Blocked)
+            return fail(OpenError::RestorePending, m_restoreOutcome.message, error, code);
+        if (!QFileInfo(path).isFile())
+            return missing();
     }
 
     // Checks run on a local handle; it must be gone before a failure removes the connection.
@@ -138,12 +206,15 @@ bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, Q
             // Ten years of vouchers fit in memory: keep the pages rather than reread them.
             q.exec(u"PRAGMA cache_size = -65536"_s);
             q.finish();
-            Schema::Health health = Schema::Health::Ok;
-            const QStringList problems = Schema::Verify(db, false, &health);
-            if (!problems.isEmpty()) {
-                problem = health == Schema::Health::Damaged ? OpenError::Damaged : OpenError::NotDataFile;
-                text = problem == OpenError::Damaged ? tr("数据文件已损坏：%1\n%2").arg(file, problems.join(u'\n'))
-                                                     : tr("%1 不是青柚流水帐的数据文件：\n%2").arg(file, problems.join(u'\n'));
+            // What every open checks: cheap at any size, so the start stays quick with years of
+            // vouchers. Pages and rows are checked by `check`, backups and restores.
+            const Schema::Report report = Schema::Inspect(db, Schema::Depth::Open);
+            if (!report.ok()) {
+                problem = OpenErrorOf(report.health);
+                text = OpenErrorText(problem, file, report.problems);
+            } else if (report.version < Schema::Version && !Schema::Upgrade(db, &why)) {
+                problem = OpenError::Other;
+                text = why;
             }
         }
     }
@@ -460,13 +531,13 @@ QString TShareDM::NextSerial(const QString &table, const QString &field, const Q
     OpenQuery(m_scratch, u"select "_s + field + u" from "_s + table + u" where 0=0 "_s
                              + SqlText::InStrCondition(field, stem, u" and "_s) + u" Order by "_s + field
                              + u" desc"_s);
-    QString result;
-    if (m_scratch.recordCount() > 0)
-        result = IncrementSerial(m_scratch.fieldText(field));
-    else
-        result = stem + QStringLiteral("%1").arg(1, digits, 10, QLatin1Char('0'));
+    QStringList serials;
+    const TRecordSet &rows = m_scratch.records();
+    const int column = rows.fieldIndex(field);
+    for (int r = 0; column >= 0 && r < rows.recordCount(); ++r)
+        serials << rows.value(r, column).toString();
     m_scratch.close();
-    return result;
+    return NextDaySerial(serials, stem, digits);
 }
 
 bool TShareDM::SetUserKey(const QString &userName, const QString &password, QString *error)
@@ -474,6 +545,11 @@ bool TShareDM::SetUserKey(const QString &userName, const QString &password, QStr
     if (!IsConnected()) {
         if (error)
             *error = tr("数据库没有打开。");
+        return false;
+    }
+    if (const QString problem = TLoginUser::PasswordProblem(password); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
         return false;
     }
     QSqlQuery q(Database());

@@ -2,8 +2,10 @@
 
 #include "LoginUser.h"
 #include "RecordSet.h"
+#include "Schema.h"
 #include "Settings.h"
 #include "SqlText.h"
+#include "xUtils.h"
 
 #include <QDate>
 #include <QObject>
@@ -54,15 +56,36 @@ public:
     ~TShareDM() override;
 
     // --- connection ---------------------------------------------------------------------
-    enum class OpenError { None, Missing, Locked, NotDataFile, Damaged, Other };
+    enum class OpenError {
+        None,
+        Missing, // no data file
+        Locked, // another copy of the program has it open
+        LockUnavailable, // the lock file cannot be made (read-only folder or medium)
+        NotDataFile,
+        Damaged,
+        Foreign, // schema objects this program does not create
+        Newer, // made by a later version
+        Busy, // locked by another program for longer than we wait
+        NeedsRecovery, // a crash left a journal (only read-only opens meet it)
+        RestorePending, // a staged restore waits for another program to let go of the file
+        Other
+    };
+    static OpenError OpenErrorOf(Schema::Health health);
+    // The message of a refused open: the file and every problem found.
+    static QString OpenErrorText(OpenError code, const QString &file, const QStringList &problems);
     // Opens the data file named by a connection string. The file is never created. With
     // `exclusive` the file is also locked against a second program (and against a restore
-    // by the admin tool) until the connection closes.
+    // by the admin tool) until the connection closes, and a restore staged in the last run is
+    // applied once the lock is held (StagedRestoreOutcome tells how that went).
     bool OpenConnection(const QString &connectionString, bool exclusive = false, QString *error = nullptr,
                         OpenError *code = nullptr);
     bool OpenDataFile(const QString &fileName, bool exclusive = false, QString *error = nullptr,
                       OpenError *code = nullptr);
     void CloseConnection();
+    const TRestoreOutcome &StagedRestoreOutcome() const { return m_restoreOutcome; }
+    // Takes the lock a program holds on its data file; the kind of failure and its message
+    // tell a second copy of the program apart from a folder where no lock can be made.
+    static OpenError LockDataFile(QLockFile &lock, const QString &dataFile, QString *error);
     bool IsConnected() const;
     QString ConnectionName() const { return m_connectionName; }
     QSqlDatabase Database() const;
@@ -143,8 +166,9 @@ public:
     // The auto-number key column of a table.
     QString KeyField(const QString &table) const;
 
-    // Prefix + date as yyyyMMdd + counter: the day's greatest serial stepped once, or the
-    // counter 1 with `digits` digits when the day has none.
+    // Prefix + date as yyyyMMdd + counter: the day's greatest counter plus one (1 on a day
+    // without vouchers), with at least `digits` digits; never a serial already taken
+    // (NextDaySerial).
     QString NextSerial(const QString &table, const QString &field, const QDate &date, const QString &prefix,
                        int digits);
 
@@ -167,8 +191,8 @@ public:
         return SqlText::OnDateCondition(field, dateText, prefix);
     }
 
-    // Stores a user's password enciphered (empty text: no password). False when the user does
-    // not exist or the write failed.
+    // Stores a user's password enciphered (empty text: no password). False when the password
+    // breaks TLoginUser::PasswordProblem's rule, the user does not exist or the write failed.
     bool SetUserKey(const QString &userName, const QString &password, QString *error = nullptr);
 
     // --- widget-facing operations (defined with the forms, in the GUI library) ---------------
@@ -187,6 +211,8 @@ public:
     bool CheckUnique(QLineEdit *edit, const QString &table, const QString &field, const QString &message,
                      qint64 keyValue);
     bool RequireText(QWidget *control, const QString &message, int icon = 1, const QString &title = QString());
+    // The same for any other refused input: focus, text selected, balloon; always false.
+    bool RejectInput(QWidget *control, const QString &message, int icon = 1, const QString &title = QString());
     // Resets an editor: date pickers to today, pick-only lists to their first item, editable
     // lists and edits emptied.
     void ClearInputs(QWidget *form);
@@ -261,6 +287,7 @@ private:
     TSettingsStore m_settings;
     std::unique_ptr<TAccessDatabase> m_maintenance;
     std::unique_ptr<QLockFile> m_lock;
+    TRestoreOutcome m_restoreOutcome;
     // The module's own scratch query for lists, checks and serials.
     TQuery m_scratch;
     // The balloon tip, made by the GUI side on first use.

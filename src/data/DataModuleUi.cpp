@@ -164,6 +164,11 @@ bool TShareDM::RequireText(QWidget *control, const QString &message, int icon, c
 {
     if (!controlText(control).isEmpty())
         return true;
+    return RejectInput(control, message, icon, title);
+}
+
+bool TShareDM::RejectInput(QWidget *control, const QString &message, int icon, const QString &title)
+{
     control->setFocus(Qt::OtherFocusReason);
     selectAllText(control);
     ShowBalloon(control, message, icon, title);

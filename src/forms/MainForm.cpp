@@ -525,25 +525,23 @@ void TFormMain::StartSequence()
     RestoreLayout();
 
     const QString file = m_dm.DefaultDataFile();
-    // A restore chosen in the last run takes effect now, before the file is opened.
-    bool applied = false;
-    QString error;
-    if (!TAccessDatabase::ApplyStagedRestore(file, &Schema::IsDataFile, &applied, &error))
-        m_dm.ShowMessageBox(error, mtError, mbOK);
-    else if (applied)
-        m_dm.ShowMessageBox(u"数据已从备份恢复。\r\n原来的数据保存在："_s
-                                + QDir::toNativeSeparators(TAccessDatabase::PreviousDataName(file)),
-                            mtInformation, mbOK);
-
-    if (!QFileInfo::exists(file)) {
-        m_dm.ShowMessageBox(u"数据库文件丢失！"_s, mtInformation, mbOK);
-        close();
-        return;
-    }
     if (m_dm.IsConnected())
         m_dm.CloseConnection();
-    if (!m_dm.OpenConnection(BuildJetConnectionString(file, TShareDM::DatabasePassword()), true, &error)) {
-        m_dm.ShowMessageBox(error, mtError, mbOK);
+    // The open takes the data file's lock first; a restore chosen in the last run is applied
+    // only then, and only when no other program has the file open.
+    QString error;
+    TShareDM::OpenError code = TShareDM::OpenError::None;
+    const bool opened =
+        m_dm.OpenConnection(BuildJetConnectionString(file, TShareDM::DatabasePassword()), true, &error, &code);
+    const TRestoreOutcome &restore = m_dm.StagedRestoreOutcome();
+    if (restore.state != TRestoreOutcome::State::None && restore.state != TRestoreOutcome::State::Blocked)
+        m_dm.ShowMessageBox(restore.message,
+                            restore.state == TRestoreOutcome::State::Applied ? mtInformation : mtError, mbOK);
+    if (!opened) {
+        if (code == TShareDM::OpenError::Missing)
+            m_dm.ShowMessageBox(u"数据库文件丢失！"_s, mtInformation, mbOK);
+        else
+            m_dm.ShowMessageBox(error, mtError, mbOK);
         close();
         return;
     }

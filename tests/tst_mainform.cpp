@@ -65,25 +65,6 @@ QStringList PanelLayout(const TFormMain *form)
     return out;
 }
 
-// What is wrong with the look of a disabled command next to an enabled one; empty when nothing.
-QString DisabledLook(const TestSupport::TInk &enabled, const TestSupport::TInk &disabled)
-{
-    using namespace TestSupport;
-    const double on = Contrast(enabled.ink, enabled.back);
-    const double off = Contrast(disabled.ink, disabled.back);
-    const QString seen = u" (enabled %1 on %2, disabled %3 on %4)"_s.arg(enabled.ink.name(), enabled.back.name(),
-                                                                        disabled.ink.name(), disabled.back.name());
-    if (on < 3.0)
-        return u"enabled text is hard to read"_s + seen;
-    if (ColourDistance(enabled.ink, disabled.ink) < 60 || off >= on)
-        return u"disabled text looks like enabled text"_s + seen;
-    if (disabled.ink.hsvSaturation() > 60)
-        return u"disabled text %1 is not grey"_s.arg(disabled.ink.name());
-    if (off < 1.4)
-        return u"disabled text %1 on %2 is invisible"_s.arg(disabled.ink.name(), disabled.back.name());
-    return QString();
-}
-
 // Horizontal runs of the label's text colour at least `length` pixels long, by row.
 QList<int> RowsWithLine(const QImage &image, const QColor &colour, int length)
 {
@@ -644,7 +625,7 @@ void TestMainForm::skinsShowDisabledAndChecked()
         return InkIn(bar, QRect(button.left() + 4, top, button.width() - 8, button.bottom() - 3 - top));
     };
     QVERIFY(!m_form->ActionGet->isEnabled());
-    QString problem = DisabledLook(caption(m_form->ActionMoneyIn), caption(m_form->ActionGet));
+    QString problem = TestSupport::DisabledLook(caption(m_form->ActionMoneyIn), caption(m_form->ActionGet));
     QVERIFY2(problem.isEmpty(), qPrintable(u"toolbar: "_s + problem));
     // A checked command (左侧栏) stays readable.
     const TestSupport::TInk checked = caption(m_form->ActionLeft);
@@ -659,7 +640,7 @@ void TestMainForm::skinsShowDisabledAndChecked()
     const QImage menu = system->grab().toImage();
     const auto item = [&](QAction *action) { return InkIn(menu, system->actionGeometry(action).adjusted(4, 2, -4, -2)); };
     QVERIFY(!m_form->ActionClearData->isEnabled());
-    problem = DisabledLook(item(m_form->ActionBackupData), item(m_form->ActionClearData));
+    problem = TestSupport::DisabledLook(item(m_form->ActionBackupData), item(m_form->ActionClearData));
     QVERIFY2(problem.isEmpty(), qPrintable(u"menu: "_s + problem));
 
     // Buttons: 新增账簿 (not in this version) next to 导出Excel.
@@ -669,7 +650,7 @@ void TestMainForm::skinsShowDisabledAndChecked()
     m_form->ShowTab(u"收支单据报表"_s);
     QPushButton *exportButton = m_form->TFrameMoneyReport1->btnExport;
     const TestSupport::TInk on = InkIn(exportButton->grab().toImage(), exportButton->rect().adjusted(6, 5, -6, -5));
-    problem = DisabledLook(on, off);
+    problem = TestSupport::DisabledLook(on, off);
     QVERIFY2(problem.isEmpty(), qPrintable(u"button: "_s + problem));
 }
 

@@ -8,22 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every row of a table in key order, one list of cells per row.
-QList<QStringList> Rows(TShareDM &dm, const QString &table, const QString &key)
-{
-    TRecordSet rows;
-    QString error;
-    if (!dm.RunQuery(u"select * from "_s + table + u" order by "_s + key, &rows, &error))
-        return {};
-    QList<QStringList> out;
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < rows.fieldCount(); ++c)
-            cells << rows.field(c).name + u'=' + rows.value(r, c).toString();
-        out << cells;
-    }
-    return out;
-}
+using TestSupport::TableRows;
 
 QStringList Column(TShareDM &dm, const QString &sql)
 {
@@ -162,7 +147,7 @@ void TestSettingOperations::addUser()
     QFETCH(int, kind);
     QFETCH(QString, message);
     QFETCH(QString, stored);
-    const auto before = Rows(*m_dm, u"LoginUser"_s, u"UserIndex"_s);
+    const auto before = TableRows(*m_dm, u"LoginUser"_s, u"UserIndex"_s);
     TLoginUser user;
     QVERIFY(user.SetRightsWord(u"101001"_s));
     user.UserName = name;
@@ -171,7 +156,7 @@ void TestSettingOperations::addUser()
     QCOMPARE(outcome.message, message);
     QVERIFY(!message.isEmpty());
     if (kind != TSettingOutcome::Done) {
-        QCOMPARE(Rows(*m_dm, u"LoginUser"_s, u"UserIndex"_s), before);
+        QCOMPARE(TableRows(*m_dm, u"LoginUser"_s, u"UserIndex"_s), before);
         return;
     }
     QList<TLoginUser> users;
@@ -214,7 +199,7 @@ void TestSettingOperations::saveUser()
     QFETCH(int, kind);
     QFETCH(QString, message);
     QVERIFY(m_dm->SetUserKey(name == u"O'Neil"_s ? u"Boss"_s : name, u"old"_s));
-    const auto before = Rows(*m_dm, u"LoginUser"_s, u"UserIndex"_s);
+    const auto before = TableRows(*m_dm, u"LoginUser"_s, u"UserIndex"_s);
     std::optional<TLoginUser> newRights;
     if (!rights.isEmpty()) {
         newRights = TLoginUser();
@@ -225,7 +210,7 @@ void TestSettingOperations::saveUser()
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(outcome.message, message);
     if (kind != TSettingOutcome::Done) {
-        QCOMPARE(Rows(*m_dm, u"LoginUser"_s, u"UserIndex"_s), before);
+        QCOMPARE(TableRows(*m_dm, u"LoginUser"_s, u"UserIndex"_s), before);
         return;
     }
     const auto stored = TUserAdmin(*m_dm).ReadUser(name);
@@ -302,12 +287,12 @@ void TestSettingOperations::addValue()
     QFETCH(int, kind);
     QFETCH(QString, message);
     QFETCH(QString, stored);
-    const auto before = Rows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
+    const auto before = TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
     TInputLists lists(*m_dm);
     const TSettingOutcome outcome = lists.AddValue(list, value);
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(outcome.message, message);
-    const auto after = Rows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
+    const auto after = TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
     if (kind != TSettingOutcome::Done) {
         QCOMPARE(after, before);
         return;
@@ -341,11 +326,11 @@ void TestSettingOperations::renameCarriesIntoVouchersOnly()
     QFETCH(QString, newValue);
     QFETCH(QString, field);
     QFETCH(int, vouchers);
-    const auto money = Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
-    const auto getPay = Rows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s);
-    const auto books = Rows(*m_dm, u"Book"_s, u"BookIndex"_s);
-    const auto users = Rows(*m_dm, u"LoginUser"_s, u"UserIndex"_s);
-    const auto entries = Rows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
+    const auto money = TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
+    const auto getPay = TableRows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s);
+    const auto books = TableRows(*m_dm, u"Book"_s, u"BookIndex"_s);
+    const auto users = TableRows(*m_dm, u"LoginUser"_s, u"UserIndex"_s);
+    const auto entries = TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
 
     const TSettingOutcome outcome = TInputLists(*m_dm).RenameValue(list, oldValue, newValue);
     QVERIFY2(outcome.ok(), qPrintable(outcome.message));
@@ -365,17 +350,17 @@ void TestSettingOperations::renameCarriesIntoVouchersOnly()
         }
     }
     QCOMPARE(changed, vouchers);
-    QCOMPARE(Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), expected);
+    QCOMPARE(TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), expected);
     // Receivables and payables keep their text; nothing else moves.
-    QCOMPARE(Rows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s), getPay);
-    QCOMPARE(Rows(*m_dm, u"Book"_s, u"BookIndex"_s), books);
-    QCOMPARE(Rows(*m_dm, u"LoginUser"_s, u"UserIndex"_s), users);
+    QCOMPARE(TableRows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s), getPay);
+    QCOMPARE(TableRows(*m_dm, u"Book"_s, u"BookIndex"_s), books);
+    QCOMPARE(TableRows(*m_dm, u"LoginUser"_s, u"UserIndex"_s), users);
     QList<QStringList> expectedEntries = entries;
     for (QStringList &row : expectedEntries) {
         if (row.contains(u"ParameterName="_s + list) && row.contains(u"ParameterValue="_s + oldValue))
             row.replace(row.indexOf(u"ParameterValue="_s + oldValue), u"ParameterValue="_s + newValue);
     }
-    QCOMPARE(Rows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s), expectedEntries);
+    QCOMPARE(TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s), expectedEntries);
     // Renaming onto a value already in the list is not refused: the list then holds it twice.
     if (list == u"支付方式"_s && newValue == u"现金"_s)
         QCOMPARE(Column(*m_dm, u"select count(*) from Parameter where ParameterValue='现金' and ParameterName='支付方式'"_s),
@@ -384,8 +369,8 @@ void TestSettingOperations::renameCarriesIntoVouchersOnly()
 
 void TestSettingOperations::renameRefusals()
 {
-    const auto money = Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
-    const auto entries = Rows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
+    const auto money = TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
+    const auto entries = TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
     TInputLists lists(*m_dm);
     TSettingOutcome outcome = lists.RenameValue(u"支付方式"_s, u"现金"_s, u" "_s);
     QCOMPARE(int(outcome.kind), int(TSettingOutcome::ValueMissing));
@@ -402,8 +387,8 @@ void TestSettingOperations::renameRefusals()
     outcome = lists.RenameValue(u"业务员"_s, QString(), u"李四"_s);
     QVERIFY(outcome.ok());
     QCOMPARE(outcome.rows, 0);
-    QCOMPARE(Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), money);
-    QCOMPARE(Rows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s).size(), entries.size() + 1);
+    QCOMPARE(TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), money);
+    QCOMPARE(TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s).size(), entries.size() + 1);
     QVERIFY(!m_dm->QueryFailed());
 }
 
@@ -416,13 +401,13 @@ void TestSettingOperations::renameIsOneTransaction()
                               "BEGIN SELECT RAISE(ABORT, 'vouchers are locked'); END"_s,
                               &affected, &error),
              qPrintable(error));
-    const auto money = Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
-    const auto entries = Rows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
+    const auto money = TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
+    const auto entries = TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
     const TSettingOutcome outcome = TInputLists(*m_dm).RenameValue(u"支付方式"_s, u"现金"_s, u"现钞"_s);
     QCOMPARE(int(outcome.kind), int(TSettingOutcome::Failed));
     QVERIFY2(outcome.message.contains(u"vouchers are locked"_s), qPrintable(outcome.message));
-    QCOMPARE(Rows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s), entries);
-    QCOMPARE(Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), money);
+    QCOMPARE(TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s), entries);
+    QCOMPARE(TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), money);
     QVERIFY(m_dm->QueryFailed()); // no automatic backup after this run
 
     // No transaction was left open: the next rename is committed for everyone to see.
@@ -435,7 +420,7 @@ void TestSettingOperations::deleteValue()
 {
     TInputLists lists(*m_dm);
     QVERIFY(lists.RenameValue(u"支付方式"_s, u"刷卡"_s, u"现金"_s).ok()); // 现金 twice now
-    const auto money = Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
+    const auto money = TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
     const QString count = u"select count(*) from Parameter where ParameterName='支付方式' and ParameterValue='现金'"_s;
     const QStringList keys =
         Column(*m_dm, u"select ParameterIndex from Parameter where ParameterName='支付方式' and ParameterValue='现金'"
@@ -461,7 +446,7 @@ void TestSettingOperations::deleteValue()
     QCOMPARE(Column(*m_dm, u"select count(*) from Parameter where ParameterName='颜色' and ParameterValue='现金'"_s),
              QStringList{u"1"_s});
     // Vouchers keep the value.
-    QCOMPARE(Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), money);
+    QCOMPARE(TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), money);
 }
 
 void TestSettingOperations::listNamesAndOrder()

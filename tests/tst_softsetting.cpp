@@ -36,28 +36,13 @@ using TestSupport::TypeText;
 
 namespace {
 
-// Every row of a table in key order, one text per row.
-QStringList Rows(TShareDM &dm, const QString &table, const QString &key)
-{
-    TRecordSet rows;
-    QString error;
-    if (!dm.RunQuery(u"select * from "_s + table + u" order by "_s + key, &rows, &error))
-        return {error};
-    QStringList out;
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < rows.fieldCount(); ++c)
-            cells << rows.value(r, c).toString();
-        out << cells.join(u'|');
-    }
-    return out;
-}
+using TestSupport::TableRows;
 
-QStringList AllTables(TShareDM &dm)
+QList<QStringList> AllTables(TShareDM &dm)
 {
-    return Rows(dm, u"Book"_s, u"BookIndex"_s) + Rows(dm, u"MoneyRecord"_s, u"MoneyIndex"_s)
-           + Rows(dm, u"GetPayRecord"_s, u"GetPayIndex"_s) + Rows(dm, u"LoginUser"_s, u"UserIndex"_s)
-           + Rows(dm, u"Parameter"_s, u"ParameterIndex"_s);
+    return TableRows(dm, u"Book"_s, u"BookIndex"_s) + TableRows(dm, u"MoneyRecord"_s, u"MoneyIndex"_s)
+           + TableRows(dm, u"GetPayRecord"_s, u"GetPayIndex"_s) + TableRows(dm, u"LoginUser"_s, u"UserIndex"_s)
+           + TableRows(dm, u"Parameter"_s, u"ParameterIndex"_s);
 }
 
 QString Scalar(TShareDM &dm, const QString &sql)
@@ -474,7 +459,7 @@ void TestSoftSetting::userAddRefused()
     QFETCH(QString, message);
     TFramePowerSetting *page = users();
     showPage(1);
-    const QStringList before = Rows(*m_dm, u"LoginUser"_s, u"UserIndex"_s);
+    const QList<QStringList> before = TableRows(*m_dm, u"LoginUser"_s, u"UserIndex"_s);
     Click(page->btnAdd);
     TypeText(page->edUserName, name);
     Commit(page->edUserKey, password);
@@ -488,7 +473,7 @@ void TestSoftSetting::userAddRefused()
     QCOMPARE(at->selectedText(), at->text());
     QVERIFY(page->AddMode());
     QVERIFY(m_dm->MessageLog().isEmpty());
-    QCOMPARE(Rows(*m_dm, u"LoginUser"_s, u"UserIndex"_s), before);
+    QCOMPARE(TableRows(*m_dm, u"LoginUser"_s, u"UserIndex"_s), before);
 }
 
 void TestSoftSetting::userCancelAndDelete()
@@ -645,8 +630,8 @@ void TestSoftSetting::inputListRename()
     TFrameInputSetting *page = lists();
     showPage(2);
     const QString pays = u"select MoneyPay from MoneyRecord order by MoneyIndex"_s;
-    const QStringList getPays = Rows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s);
-    const QStringList moneyBefore = Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
+    const QList<QStringList> getPays = TableRows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s);
+    const QList<QStringList> moneyBefore = TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
     QVERIFY(selectEntry(u"支付方式"_s, u"现金"_s));
     SetText(page->cbxParameterValue, u"现 金'"_s);
 
@@ -654,7 +639,7 @@ void TestSoftSetting::inputListRename()
     m_dm->SetNextMessageBoxAnswer(mrNo);
     Click(page->btnOK);
     QCOMPARE(m_dm->MessageLog(), QStringList{u"确定要修改参数值：【现金】修改为：【现 金'】？"_s});
-    QCOMPARE(Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), moneyBefore);
+    QCOMPARE(TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), moneyBefore);
     QCOMPARE(Scalar(*m_dm, u"select count(*) from Parameter where ParameterValue='现金'"_s), u"1"_s);
 
     // 是: the entry and the vouchers that hold it.
@@ -665,7 +650,7 @@ void TestSoftSetting::inputListRename()
     QCOMPARE(Scalar(*m_dm, u"select count(*) from MoneyRecord where MoneyPay='现 金'''"_s), u"4"_s);
     QCOMPARE(Scalar(*m_dm, u"select count(*) from MoneyRecord where MoneyPay='现金'"_s), u"0"_s);
     QCOMPARE(Scalar(*m_dm, u"select count(*) from Parameter where ParameterValue='现 金'''"_s), u"1"_s);
-    QCOMPARE(Rows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s), getPays);
+    QCOMPARE(TableRows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s), getPays);
     QVERIFY(selectEntry(u"支付方式"_s, u"现 金'"_s));
 
     // A clerk: receivables and payables keep the old name.
@@ -675,8 +660,8 @@ void TestSoftSetting::inputListRename()
     m_dm->SetNextMessageBoxAnswer(mrOk);
     Click(page->btnOK);
     QCOMPARE(Scalar(*m_dm, u"select count(*) from MoneyRecord where MoneyClerk='店长'"_s), u"2"_s);
-    QCOMPARE(Rows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s), getPays);
-    QVERIFY(Rows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s).first().contains(u"本人"_s));
+    QCOMPARE(TableRows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s), getPays);
+    QVERIFY(TableRows(*m_dm, u"GetPayRecord"_s, u"GetPayIndex"_s).first().contains(u"GetPayClerk=本人"_s));
 
     // No value: the balloon, and no question.
     m_dm->ClearMessageLog();
@@ -693,7 +678,7 @@ void TestSoftSetting::inputListDelete()
 {
     TFrameInputSetting *page = lists();
     showPage(2);
-    const QStringList moneyBefore = Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
+    const QList<QStringList> moneyBefore = TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
     const int all = page->DBGridEh1->RowCount();
     QVERIFY(selectEntry(u"支付方式"_s, u"刷卡"_s));
     // The question names the entry that goes, whatever was typed meanwhile.
@@ -711,7 +696,7 @@ void TestSoftSetting::inputListDelete()
     QVERIFY(!selectEntry(u"支付方式"_s, u"刷卡"_s));
     QCOMPARE(Scalar(*m_dm, u"select count(*) from Parameter where ParameterValue='刷卡'"_s), u"0"_s);
     // Vouchers keep the value.
-    QCOMPARE(Rows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), moneyBefore);
+    QCOMPARE(TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), moneyBefore);
 }
 
 void TestSoftSetting::questionsDefaultToSafe()
@@ -719,7 +704,7 @@ void TestSoftSetting::questionsDefaultToSafe()
     // Enter on the rename and delete questions changes nothing.
     TFrameInputSetting *page = lists();
     showPage(2);
-    const QStringList before = AllTables(*m_dm);
+    const QList<QStringList> before = AllTables(*m_dm);
     QString defaultButton;
     const auto pressEnter = [&defaultButton] {
         TestSupport::WhenShown<QMessageBox>([&defaultButton](QMessageBox *box) {

@@ -481,6 +481,16 @@ int cmdReport(const QStringList &arguments, Io &io)
     return 0;
 }
 
+// How many positional arguments a subcommand takes (itself included); -1 for an unknown one.
+qsizetype argumentCount(const QString &command, const QList<std::pair<QStringList, int>> &counts)
+{
+    for (const auto &[commands, count] : counts) {
+        if (commands.contains(command))
+            return count;
+    }
+    return -1;
+}
+
 // A change of the settings pages: its message on standard output, or the refusal (exit 1).
 int reportOutcome(Io &io, const TSettingOutcome &outcome)
 {
@@ -499,10 +509,8 @@ int cmdUser(const QStringList &arguments, Io &io)
         return usageError(io, args.error);
     const QStringList &p = args.positional;
     const QString command = p.value(0);
-    const qsizetype expected = command == u"list"_s                           ? 2
-                               : command == u"add"_s || command == u"rights"_s ? 4
-                               : command == u"delete"_s                        ? 3
-                                                                               : -1;
+    const qsizetype expected =
+        argumentCount(command, {{{u"list"_s}, 2}, {{u"add"_s, u"rights"_s}, 4}, {{u"delete"_s}, 3}});
     const bool fromStdin = args.flags.contains(u"password-stdin"_s);
     if (expected < 0 || p.size() != expected || (fromStdin && command != u"add"_s))
         return usageError(io, usage);
@@ -542,10 +550,8 @@ int cmdList(const QStringList &arguments, Io &io)
         return usageError(io, args.error);
     const QStringList &p = args.positional;
     const QString command = p.value(0);
-    const qsizetype expected = command == u"show"_s                             ? 3
-                               : command == u"add"_s || command == u"delete"_s ? 4
-                               : command == u"rename"_s                        ? 5
-                                                                               : -1;
+    const qsizetype expected =
+        argumentCount(command, {{{u"show"_s}, 3}, {{u"add"_s, u"delete"_s}, 4}, {{u"rename"_s}, 5}});
     if (expected < 0 || p.size() != expected)
         return usageError(io, usage);
     TShareDM dm;

@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TFrameInputSetting::TFrameInputSetting(TShareDM &dm, QWidget *parent)

@@ -65,6 +65,8 @@ QStringList PanelLayout(const TFormMain *form)
     return out;
 }
 
+using TestSupport::DisabledLook;
+
 // Horizontal runs of the label's text colour at least `length` pixels long, by row.
 QList<int> RowsWithLine(const QImage &image, const QColor &colour, int length)
 {
@@ -625,7 +627,7 @@ void TestMainForm::skinsShowDisabledAndChecked()
         return InkIn(bar, QRect(button.left() + 4, top, button.width() - 8, button.bottom() - 3 - top));
     };
     QVERIFY(!m_form->ActionGet->isEnabled());
-    QString problem = TestSupport::DisabledLook(caption(m_form->ActionMoneyIn), caption(m_form->ActionGet));
+    QString problem = DisabledLook(caption(m_form->ActionMoneyIn), caption(m_form->ActionGet));
     QVERIFY2(problem.isEmpty(), qPrintable(u"toolbar: "_s + problem));
     // A checked command (左侧栏) stays readable.
     const TestSupport::TInk checked = caption(m_form->ActionLeft);
@@ -640,7 +642,7 @@ void TestMainForm::skinsShowDisabledAndChecked()
     const QImage menu = system->grab().toImage();
     const auto item = [&](QAction *action) { return InkIn(menu, system->actionGeometry(action).adjusted(4, 2, -4, -2)); };
     QVERIFY(!m_form->ActionClearData->isEnabled());
-    problem = TestSupport::DisabledLook(item(m_form->ActionBackupData), item(m_form->ActionClearData));
+    problem = DisabledLook(item(m_form->ActionBackupData), item(m_form->ActionClearData));
     QVERIFY2(problem.isEmpty(), qPrintable(u"menu: "_s + problem));
 
     // Buttons: 新增账簿 (not in this version) next to 导出Excel.
@@ -650,7 +652,7 @@ void TestMainForm::skinsShowDisabledAndChecked()
     m_form->ShowTab(u"收支单据报表"_s);
     QPushButton *exportButton = m_form->TFrameMoneyReport1->btnExport;
     const TestSupport::TInk on = InkIn(exportButton->grab().toImage(), exportButton->rect().adjusted(6, 5, -6, -5));
-    problem = TestSupport::DisabledLook(on, off);
+    problem = DisabledLook(on, off);
     QVERIFY2(problem.isEmpty(), qPrintable(u"button: "_s + problem));
 }
 

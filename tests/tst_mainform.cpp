@@ -636,14 +636,17 @@ void TestMainForm::skinsShowDisabledAndChecked()
     QCOMPARE(Skins::CurrentSkin(), Skins::SkinNames().at(skin));
     QCoreApplication::processEvents();
 
-    // Toolbar: the caption under the icon, on the bar as it is drawn.
+    // Toolbar: the caption under the icon, on the bar as it is drawn. Every command of the bar is
+    // on for this user, so one is switched off to see how that looks.
+    m_form->ActionGet->setEnabled(false);
+    QCoreApplication::processEvents();
     const QImage bar = m_form->Toolbar1->grab().toImage();
+    m_form->ActionGet->setEnabled(true);
     const auto caption = [this, &bar](QAction *action) {
         const QRect button = m_form->Toolbar1->widgetForAction(action)->geometry();
         const int top = button.top() + button.height() * 3 / 5;
         return InkIn(bar, QRect(button.left() + 4, top, button.width() - 8, button.bottom() - 3 - top));
     };
-    QVERIFY(!m_form->ActionGet->isEnabled());
     QString problem = DisabledLook(caption(m_form->ActionMoneyIn), caption(m_form->ActionGet));
     QVERIFY2(problem.isEmpty(), qPrintable(u"toolbar: "_s + problem));
     // A checked command (左侧栏) stays readable.

@@ -12,6 +12,8 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TFormGetPayEditor;
+class TFormGetPaySearch;
 class TFormLogin;
 class TFormMoneyEditor;
 class TFormMoneySearch;
@@ -96,6 +98,8 @@ public:
     TFormLogin *FormLogin = nullptr;
     TFormMoneyEditor *FormMoneyEditor = nullptr;
     TFormMoneySearch *FormMoneySearch = nullptr;
+    TFormGetPayEditor *FormGetPayEditor = nullptr;
+    TFormGetPaySearch *FormGetPaySearch = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }
 
@@ -144,6 +148,7 @@ private:
     void OpenMoneyEditor(const QString &kind);
     void ActionGetExecute();
     void ActionPayExecute();
+    void OpenGetPayEditor(const QString &kind);
     void ActionReLoginExecute();
     void ActionBackupDataExecute();
     void ActionRestoreDataExecute();

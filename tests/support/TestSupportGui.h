@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class TReportGrid;
+
 namespace TestSupport {
 
 // Runs `action` on the first visible top-level widget of type T as soon as it shows (for modal
@@ -62,6 +64,11 @@ TInk InkIn(const QImage &image, const QRect &area);
 double Contrast(const QColor &a, const QColor &b);
 // Manhattan distance of two colours in RGB.
 int ColourDistance(const QColor &a, const QColor &b);
+
+// The first text a report grid cuts, as "title: text" (a title with room for its sort marker,
+// a cell as the view lays it out, a footer), or empty text when every one shows whole.
+// Columns in `skip` are not looked at.
+QString CutGridText(TReportGrid *grid, const QList<int> &skip = {});
 
 } // namespace TestSupport
 

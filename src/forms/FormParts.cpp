@@ -109,6 +109,8 @@ void AddDateRange(QGridLayout *grid, QCheckBox *check, QDateEdit **start, const 
         d->setObjectName(QString::fromLatin1(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"yyyy-MM-dd"_s);
+        // The skins' frames and drop buttons take more room than the style's own hint allows for.
+        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(u"2026-12-31"_s) + 44);
         return d;
     };
     *start = picker(startName);
@@ -117,8 +119,14 @@ void AddDateRange(QGridLayout *grid, QCheckBox *check, QDateEdit **start, const 
     range->addWidget(*start);
     range->addWidget(new QLabel(u"至"_s, parent));
     range->addWidget(*end);
+    range->addStretch();
     grid->addWidget(check, 0, 0, 1, 3);
     grid->addLayout(range, 1, 0, 1, 3);
+    // Three even columns of boxes wide enough for their values.
+    for (int c = 0; c < 3; ++c) {
+        grid->setColumnStretch(c, 1);
+        grid->setColumnMinimumWidth(c, 150);
+    }
 }
 
 void SetMonthRange(QDateEdit *start, QDateEdit *end, const QDate &work)

@@ -51,7 +51,7 @@ QWidget *MakeHeader(QWidget *parent, const QString &title, const QString &subtit
 QComboBox *MakeCombo(QWidget *parent, const char *name);
 
 // The check box over the two date pickers (drop-down calendars) of a date range, in the first
-// two rows of `grid`.
+// two rows of `grid`, whose three columns of boxes below are made even.
 void AddDateRange(QGridLayout *grid, QCheckBox *check, QDateEdit **start, const char *startName, QDateEdit **end,
                   const char *endName);
 

@@ -42,8 +42,23 @@ private Q_SLOTS:
     void bench();
 
 private:
+    // A data file with the fixture rows in the test's folder; empty when it could not be made.
+    QString fixtureFile();
+
     std::unique_ptr<TProgramFolder> m_folder;
 };
+
+QString TestAdmin::fixtureFile()
+{
+    TShareDM dm;
+    QString error;
+    if (!m_folder->createDataFile(&error) || !dm.OpenDataFile(m_folder->dataFile(), false, &error)
+        || !TestSupport::AddFixture(dm, &error)) {
+        qWarning("%s", qPrintable(error));
+        return QString();
+    }
+    return m_folder->dataFile();
+}
 
 void TestAdmin::init()
 {
@@ -389,14 +404,8 @@ void TestAdmin::demo()
 
 void TestAdmin::sql()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     auto r = RunAdmin({u"sql"_s, file,
                        u"select MoneySerial, MoneyDate, MoneyUser, MoneySum, MoneyGetPay from MoneyRecord where 0=0"
                        "  and  InStr(MoneyUser,'o''b') and MoneyDate <= #2009-01-05#"_s});
@@ -418,14 +427,8 @@ void TestAdmin::sql()
 
 void TestAdmin::reportMoney()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     auto r = RunAdmin({u"report"_s, u"money"_s, file});
     QCOMPARE(r.exitCode, 0);
     QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
@@ -454,14 +457,8 @@ void TestAdmin::reportMoney()
 
 void TestAdmin::reportGetPay()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     const QString header = u"GetPayIndex\tGetPaySerial\tGetPayDate\tGetPayBook\tGetPayUser\tGetSum\tPaySum\tGetPayMoney"
                            "\tGetPayBalance\tGetPayClerk\tGetPayRemark\n"_s;
     auto r = RunAdmin({u"report"_s, u"getpay"_s, file});
@@ -498,14 +495,8 @@ void TestAdmin::reportGetPay()
 
 void TestAdmin::reportSettlements()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     const QString header = u"MoneyIndex\tMoneySerial\tMoneyDate\tMoneyBook\tMoneySum\tTotalSum\tBalanceSum\tMoneyClerk"
                            "\tMoneyReason\tMoneyPay\tMoneyRemark\n"_s;
     auto r = RunAdmin({u"report"_s, u"settlements"_s, file, u"1"_s});

@@ -472,27 +472,37 @@ int cmdBench(const QStringList &arguments, Io &io)
     return 0;
 }
 
-// The visibility of --user NAME: without the review right only his own rows. Without --user
-// everything is seen. False (with the exit code in *code) when the user cannot be read.
-bool reportUser(TShareDM &dm, const Args &args, Io &io, TLoginUser *user, int *code)
+// Opens the data file of a report (the second positional argument) and reads the visibility
+// of --user NAME into *user: without the review right only his own rows; without --user
+// everything. -1 when done, else the exit code.
+int openReport(TShareDM &dm, const Args &args, Io &io, TLoginUser *user)
 {
+    if (!openData(dm, args.positional.at(1), io))
+        return 1;
     if (!args.options.contains(u"user"_s)) {
         user->UserCheck = true;
-        return true;
+        return -1;
     }
     const QString name = args.options.value(u"user"_s);
     TRecordSet users;
     QString error;
-    if (!dm.RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(name), &users, &error)) {
-        *code = failure(io, error);
-        return false;
-    }
-    if (users.recordCount() == 0) {
-        *code = failure(io, tr("没有这个用户：%1").arg(name));
-        return false;
-    }
+    if (!dm.RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(name), &users, &error))
+        return failure(io, error);
+    if (users.recordCount() == 0)
+        return failure(io, tr("没有这个用户：%1").arg(name));
     *user = TLoginUser::FromRecord(users, 0);
-    return true;
+    return -1;
+}
+
+// The rows of a report's statement as tab-separated text with a header of field names.
+int writeRows(TShareDM &dm, Io &io, const QString &sql, const QStringList &fields)
+{
+    TRecordSet rows;
+    QString error;
+    if (!dm.RunQuery(sql, &rows, &error))
+        return failure(io, error);
+    io.out << ToTsv(rows, fields);
+    return 0;
 }
 
 int reportMoney(const QStringList &arguments, Io &io)
@@ -503,11 +513,8 @@ int reportMoney(const QStringList &arguments, Io &io)
                                   ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]")
                                   : args.error);
     TShareDM dm;
-    if (!openData(dm, args.positional.at(1), io))
-        return 1;
     TLoginUser user;
-    int code = 0;
-    if (!reportUser(dm, args, io, &user, &code))
+    if (const int code = openReport(dm, args, io, &user); code >= 0)
         return code;
     TRecordSet rows;
     QString error;
@@ -526,20 +533,11 @@ int reportGetPay(const QStringList &arguments, Io &io)
                                   ? tr("用法：report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT]")
                                   : args.error);
     TShareDM dm;
-    if (!openData(dm, args.positional.at(1), io))
-        return 1;
     TLoginUser user;
-    int code = 0;
-    if (!reportUser(dm, args, io, &user, &code))
+    if (const int code = openReport(dm, args, io, &user); code >= 0)
         return code;
-    TRecordSet rows;
-    QString error;
-    if (!dm.RunQuery(GetPayReportFor(user, args.options.value(u"getpay"_s), args.options.value(u"money"_s)), &rows,
-                     &error))
-        return failure(io, error);
-    io.out << ToTsv(rows, QStringList{u"GetPayIndex"_s}
-                              + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns()));
-    return 0;
+    return writeRows(dm, io, GetPayReportFor(user, args.options.value(u"getpay"_s), args.options.value(u"money"_s)),
+                     QStringList{u"GetPayIndex"_s} + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns()));
 }
 
 int reportSettlements(const QStringList &arguments, Io &io)
@@ -551,11 +549,8 @@ int reportSettlements(const QStringList &arguments, Io &io)
         return usageError(io, args.error.isEmpty() ? tr("用法：report settlements FILE GETPAYINDEX [--user NAME]（GETPAYINDEX 为正整数）")
                                                    : args.error);
     TShareDM dm;
-    if (!openData(dm, args.positional.at(1), io))
-        return 1;
     TLoginUser user;
-    int code = 0;
-    if (!reportUser(dm, args, io, &user, &code))
+    if (const int code = openReport(dm, args, io, &user); code >= 0)
         return code;
     TRecordSet rows;
     QString error;
@@ -563,11 +558,8 @@ int reportSettlements(const QStringList &arguments, Io &io)
         return failure(io, error);
     if (rows.recordCount() == 0)
         return failure(io, tr("没有这张待收待付单据：%1").arg(index));
-    if (!dm.RunQuery(SettlementsFor(user, index), &rows, &error))
-        return failure(io, error);
-    io.out << ToTsv(rows, QStringList{u"MoneyIndex"_s}
-                              + ReportStatements::FieldsOf(ReportStatements::SettlementColumns()));
-    return 0;
+    return writeRows(dm, io, SettlementsFor(user, index),
+                     QStringList{u"MoneyIndex"_s} + ReportStatements::FieldsOf(ReportStatements::SettlementColumns()));
 }
 
 int cmdReport(const QStringList &arguments, Io &io)

@@ -4,7 +4,6 @@
 #include "DataModule.h"
 #include "FormParts.h"
 #include "GetPayReport.h"
-#include "InputText.h"
 #include "MoneyEditorForm.h"
 #include "ReportFrame.h"
 #include "ReportGrid.h"
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -44,12 +42,9 @@ void SetComboText(QComboBox *combo, const QString &text)
 } // namespace
 
 TFormGetPayEditor::TFormGetPayEditor(TShareDM &dm, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_dm(dm)
+    : TEditorDialog(dm, parent)
 {
     setObjectName(u"FormGetPayEditor"_s);
-    setModal(true);
 
     img1 = new QLabel(this);
     img1->setObjectName(u"img1"_s);
@@ -148,13 +143,6 @@ TFormGetPayEditor::TFormGetPayEditor(TShareDM &dm, QWidget *parent)
     connect(DBGridEh1, &TReportGrid::RowDoubleClicked, this, &TFormGetPayEditor::DBGridEh1DblClick);
 }
 
-void TFormGetPayEditor::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 QString TFormGetPayEditor::SettleKind() const
 {
     return VoucherKind == kReceivable ? u"财务收入"_s : u"财务支出"_s;
@@ -234,11 +222,7 @@ void TFormGetPayEditor::dtGetPayDateChange()
 
 void TFormGetPayEditor::edGetPayRemarkChange()
 {
-    const InputText::RemarkAmountResult r = InputText::RemarkAmount(edGetPayRemark->text());
-    if (r.action == InputText::RemarkAmountResult::Action::Set)
-        edGetPaySum->SetValue(r.value);
-    else if (r.action == InputText::RemarkAmountResult::Action::Clear)
-        edGetPaySum->clear();
+    PickUpRemarkAmount(edGetPayRemark, edGetPaySum);
 }
 
 void TFormGetPayEditor::RefreshSettlements()
@@ -261,21 +245,16 @@ bool TFormGetPayEditor::SaveGetPay()
         return false;
     if (!m_dm.RequireText(cbxGetPayReason, u"请输入收支种类"_s))
         return false;
-    // Read once from the typed text: what is stored is what the input shows.
-    const InputText::DecimalInput sum = InputText::ParseAmount(edGetPaySum->text());
-    if (sum.status == InputText::DecimalInput::Status::Empty)
-        edGetPaySum->clear(); // a lone point is no amount
-    if (!m_dm.RequireText(edGetPaySum, u"请输入记账的金额"_s))
+    double sum = 0;
+    if (!ReadAmount(edGetPaySum, u"请输入记账的金额"_s, &sum))
         return false;
-    if (!sum.ok())
-        return m_dm.RejectInput(edGetPaySum, u"金额超出范围"_s);
     if (!m_dm.CheckUnique(edGetPaySerial, u"GetPayRecord"_s, u"GetPaySerial"_s,
                           u"该记账单据编号已经被占用，请输入其它的记账编号！"_s, OpenMode != 0 ? RecordIndex : 0))
         return false;
     QList<TFieldValue> values = {
         {u"GetPaySerial"_s, edGetPaySerial->text()},      {u"GetPayDate"_s, dtGetPayDate->date()},
         {u"GetPayUser"_s, cbxGetPayUser->text()},         {u"GetPayBook"_s, cbxGetPayBook->currentText()},
-        {u"GetPaySum"_s, sum.value},                      {u"GetPayClerk"_s, cbxGetPayClerk->currentText()},
+        {u"GetPaySum"_s, sum},                      {u"GetPayClerk"_s, cbxGetPayClerk->currentText()},
         {u"GetPayReason"_s, cbxGetPayReason->currentText()}, {u"GetPayRemark"_s, edGetPayRemark->text()},
     };
     const qint64 key = OpenMode == 1 ? RecordIndex : 0;
@@ -284,11 +263,8 @@ bool TFormGetPayEditor::SaveGetPay()
         values.prepend({u"GetPayAdmin"_s, m_dm.LoginUser().UserName});
         values.prepend({u"GetPayKind"_s, VoucherKind});
     }
-    QString error;
-    if (m_dm.PostRow(u"GetPayRecord"_s, u"GetPayIndex"_s, key, values, &error) < 0) {
-        m_dm.ShowMessageBox(u"单据没有保存：\n"_s + error, mtError, mbOK);
+    if (!PostVoucher(u"GetPayRecord"_s, u"GetPayIndex"_s, key, values))
         return false;
-    }
     m_dm.WriteStringSetting(u"LastGetPayBook"_s, cbxGetPayBook->currentText());
     m_dm.WriteStringSetting(u"LastGetPayUser"_s, cbxGetPayUser->text());
     m_dm.WriteStringSetting(u"LastGetPayClerk"_s, cbxGetPayClerk->currentText());
@@ -366,14 +342,7 @@ void TFormGetPayEditor::ActionCancelExecute()
     done(Rejected);
 }
 
-void TFormGetPayEditor::done(int result)
+void TFormGetPayEditor::ClearPresets()
 {
     PresetBook.clear();
-    if (DataChanged) {
-        // A settlement entered before cancelling counts: the caller refreshes.
-        DataChanged = false;
-        result = Accepted;
-        Q_EMIT RefreshStatRequested();
-    }
-    QDialog::done(result);
 }

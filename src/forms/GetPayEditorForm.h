@@ -1,8 +1,7 @@
 #pragma once
 
+#include "EditorDialog.h"
 #include "RecordSet.h"
-
-#include <QDialog>
 
 class QAction;
 class QComboBox;
@@ -12,7 +11,6 @@ class QLineEdit;
 class QPushButton;
 class TFormMoneyEditor;
 class TReportGrid;
-class TShareDM;
 class TSpTBXIECombobox;
 class TSpTBXNumberEdit;
 
@@ -21,7 +19,7 @@ class TSpTBXNumberEdit;
 // the voucher editor; the list below shows each settlement with the running total and what is
 // still outstanding. Callers set the inputs, then show it; a result of OK means something was
 // saved or deleted or a settlement was entered or changed.
-class TFormGetPayEditor : public QDialog
+class TFormGetPayEditor : public TEditorDialog
 {
     Q_OBJECT
 public:
@@ -35,9 +33,8 @@ public:
     qint64 RecordIndex = 0;
     QString VoucherKind = QStringLiteral("待收记账");
     QString PresetBook;       // cleared on every close
-    bool DataChanged = false;
 
-    void FormShow();
+    void FormShow() override;
     void dtGetPayDateChange();
     void edGetPayRemarkChange();
     void RefreshSettlements();
@@ -62,15 +59,8 @@ public:
     QAction *ActionMoneyInOut = nullptr, *ActionSaveMoney = nullptr, *ActionDeleteMoney = nullptr,
             *ActionCancel = nullptr;
 
-Q_SIGNALS:
-    // Something changed during this showing: the summaries should recompute.
-    void RefreshStatRequested();
-
-public Q_SLOTS:
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *event) override;
+    void ClearPresets() override;
 
 private:
     // The save checks and the write; false when a check stopped it (the dialog stays open).
@@ -78,6 +68,5 @@ private:
     // The settling voucher kind of the row shown.
     QString SettleKind() const;
 
-    TShareDM &m_dm;
     TFormMoneyEditor *m_moneyEditor = nullptr;
 };

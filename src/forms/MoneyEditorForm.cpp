@@ -3,7 +3,6 @@
 #include "AppImages.h"
 #include "DataModule.h"
 #include "FormParts.h"
-#include "InputText.h"
 #include "SpTBXIECombobox.h"
 #include "SpTBXNumberEdit.h"
 
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -27,12 +25,9 @@ using FormParts::SelectText;
 using FormParts::TwoLines;
 
 TFormMoneyEditor::TFormMoneyEditor(TShareDM &dm, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_dm(dm)
+    : TEditorDialog(dm, parent)
 {
     setObjectName(u"FormMoneyEditor"_s);
-    setModal(true);
 
     img1 = new QLabel(this);
     img1->setObjectName(u"img1"_s);
@@ -126,13 +121,6 @@ TFormMoneyEditor::TFormMoneyEditor(TShareDM &dm, QWidget *parent)
     connect(edMoneyRemark, &QLineEdit::textEdited, this, &TFormMoneyEditor::edMoneyRemarkChange);
 }
 
-void TFormMoneyEditor::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TFormMoneyEditor::FormShow()
 {
     FormParts::SetHint(ActionNewMoney, btnNewNext, TwoLines(u"添加下一单同类型的财务单据"_s, u"快捷键：Ctrl+N"_s));
@@ -210,11 +198,7 @@ void TFormMoneyEditor::dtMoneyDateChange()
 
 void TFormMoneyEditor::edMoneyRemarkChange()
 {
-    const InputText::RemarkAmountResult r = InputText::RemarkAmount(edMoneyRemark->text());
-    if (r.action == InputText::RemarkAmountResult::Action::Set)
-        edMoneySum->SetValue(r.value);
-    else if (r.action == InputText::RemarkAmountResult::Action::Clear)
-        edMoneySum->clear();
+    PickUpRemarkAmount(edMoneyRemark, edMoneySum);
 }
 
 bool TFormMoneyEditor::SaveMoney()
@@ -232,32 +216,24 @@ bool TFormMoneyEditor::SaveMoney()
         return false;
     if (!m_dm.RequireText(cbxMoneyPay, u"请选择单据的支付方式"_s))
         return false;
-    // Read once from the typed text: what is stored is what the input shows.
-    const InputText::DecimalInput sum = InputText::ParseAmount(edMoneySum->text());
-    if (sum.status == InputText::DecimalInput::Status::Empty)
-        edMoneySum->clear(); // a lone point is no amount
-    if (!m_dm.RequireText(edMoneySum, u"请输入单据金额"_s))
+    double sum = 0;
+    if (!ReadAmount(edMoneySum, u"请输入单据金额"_s, &sum))
         return false;
-    if (!sum.ok())
-        return m_dm.RejectInput(edMoneySum, u"金额超出范围"_s);
     QList<TFieldValue> values = {
         {u"MoneySerial"_s, edMoneySerial->text()},   {u"MoneyDate"_s, dtMoneyDate->date()},
         {u"MoneyBook"_s, cbxMoneyBook->currentText()}, {u"MoneyUser"_s, cbxMoneyUser->text()},
-        {u"MoneySum"_s, sum.value},                      {u"MoneyReason"_s, cbxMoneyReason->currentText()},
+        {u"MoneySum"_s, sum},                      {u"MoneyReason"_s, cbxMoneyReason->currentText()},
         {u"MoneyClerk"_s, cbxMoneyClerk->currentText()}, {u"MoneyPay"_s, cbxMoneyPay->currentText()},
         {u"MoneyRemark"_s, edMoneyRemark->text()},
     };
-    qint64 key = OpenMode == 1 ? RecordIndex : 0;
+    const qint64 key = OpenMode == 1 ? RecordIndex : 0;
     if (OpenMode != 1) {
         values.prepend({u"MoneyGetPay"_s, GetPayLink.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : GetPayLink});
         values.prepend({u"MoneyAdmin"_s, m_dm.LoginUser().UserName});
         values.prepend({u"MoneyKind"_s, VoucherKind});
     }
-    QString error;
-    if (m_dm.PostRow(u"MoneyRecord"_s, u"MoneyIndex"_s, key, values, &error) < 0) {
-        m_dm.ShowMessageBox(u"单据没有保存：\n"_s + error, mtError, mbOK);
+    if (!PostVoucher(u"MoneyRecord"_s, u"MoneyIndex"_s, key, values))
         return false;
-    }
     m_dm.WriteStringSetting(u"LastMoneyBook"_s, cbxMoneyBook->currentText());
     m_dm.WriteStringSetting(u"LastMoneyUser"_s, cbxMoneyUser->text());
     m_dm.WriteStringSetting(u"LastMoneyReason"_s, cbxMoneyReason->currentText());
@@ -301,18 +277,11 @@ void TFormMoneyEditor::ActionCancelExecute()
     done(Rejected);
 }
 
-void TFormMoneyEditor::done(int result)
+void TFormMoneyEditor::ClearPresets()
 {
     GetPayLink = QVariant();
     PresetBook.clear();
     PresetCustomer.clear();
     PresetReason.clear();
     PresetClerk.clear();
-    if (DataChanged) {
-        // A voucher saved with "下一单" counts even when the dialog is then cancelled.
-        DataChanged = false;
-        result = Accepted;
-        Q_EMIT RefreshStatRequested();
-    }
-    QDialog::done(result);
 }

@@ -17,8 +17,9 @@ QString CorrelatedSettlements(qint64 index, const QString &restriction)
     return u"select *,(GetPaySum-TotalSum) as BalanceSum from (select *,(select Sum(MoneySum) from MoneyRecord as t2"
            " where ((t2.MoneyDate=t1.MoneyDate and t2.MoneyIndex<=t1.MoneyIndex) or (t2.MoneyDate<t1.MoneyDate))"
            " and t2.MoneyGetPay="_s
-           + n + u") as TotalSum from MoneyRecord As t1,GetPayRecord where t1.MoneyGetPay=GetPayIndex and t1.MoneyGetPay="_s
-           + n + u' ' + restriction + u") as t3 Order by MoneyDate,MoneyIndex"_s;
+        + n
+        + u") as TotalSum from MoneyRecord As t1,GetPayRecord where t1.MoneyGetPay=GetPayIndex and t1.MoneyGetPay="_s
+        + n + u' ' + restriction + u") as t3 Order by MoneyDate,MoneyIndex"_s;
 }
 
 // Rows of some fields, money in cents, one line per row.
@@ -76,15 +77,16 @@ void TestGetPayData::initTestCase()
     int serial = 0;
     for (int r = 0; r < firsts.recordCount(); ++r) {
         const QString i = firsts.value(r, 0).toString();
-        for (const QString &values : {u"'财务收入', '2000-01-01', 10.1"_s, u"'财务收入', '2023-03-03', 20.2"_s,
-                                      u"'财务支出', '2023-03-03', 30.3"_s, u"'财务收入', '2024-06-30', 99999.99"_s}) {
+        for (const QString &values : { u"'财务收入', '2000-01-01', 10.1"_s, u"'财务收入', '2023-03-03', 20.2"_s,
+                 u"'财务支出', '2023-03-03', 30.3"_s, u"'财务收入', '2024-06-30', 99999.99"_s }) {
             int affected = 0;
-            QVERIFY2(m_dm->RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneySum, MoneyBook,"
-                                      " MoneyAdmin, MoneyGetPay) select 'T"_s
-                                          + QString::number(++serial) + u"', "_s + values
-                                          + u", GetPayBook, '出纳', GetPayIndex from GetPayRecord where GetPayIndex="_s + i,
-                                      &affected, &error),
-                     qPrintable(error));
+            QVERIFY2(
+                m_dm->RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneySum, MoneyBook,"
+                                 " MoneyAdmin, MoneyGetPay) select 'T"_s
+                        + QString::number(++serial) + u"', "_s + values
+                        + u", GetPayBook, '出纳', GetPayIndex from GetPayRecord where GetPayIndex="_s + i,
+                    &affected, &error),
+                qPrintable(error));
         }
     }
     TRecordSet all;
@@ -92,8 +94,8 @@ void TestGetPayData::initTestCase()
     for (int r = 0; r < all.recordCount(); ++r)
         m_getPays << all.value(r, 0).toLongLong();
     QCOMPARE(m_getPays.size(), 300);
-    QVERIFY(m_dm->RunQuery(u"select GetPayDate from GetPayRecord group by GetPayDate order by count(*) desc limit 1"_s, &all,
-                           &error));
+    QVERIFY(m_dm->RunQuery(
+        u"select GetPayDate from GetPayRecord group by GetPayDate order by count(*) desc limit 1"_s, &all, &error));
     m_day = all.value(0, 0).toString();
 }
 
@@ -111,15 +113,16 @@ void TestGetPayData::settlementsAsFirstWritten()
     TLoginUser login;
     login.UserName = user;
     login.UserCheck = user.isEmpty();
-    const QStringList fields = {u"MoneyIndex"_s, u"MoneyDate"_s, u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s};
-    const QStringList money = {u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s};
+    const QStringList fields = { u"MoneyIndex"_s, u"MoneyDate"_s, u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s };
+    const QStringList money = { u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s };
     int shown = 0;
     for (qint64 index : std::as_const(m_getPays)) {
         TRecordSet ours, theirs;
         QString error;
         QVERIFY2(m_dm->RunQuery(SettlementsFor(login, index), &ours, &error), qPrintable(error));
-        QVERIFY2(m_dm->RunQuery(CorrelatedSettlements(index, login.RestrictGetPay() + login.RestrictMoney()), &theirs, &error),
-                 qPrintable(error));
+        QVERIFY2(m_dm->RunQuery(
+                     CorrelatedSettlements(index, login.RestrictGetPay() + login.RestrictMoney()), &theirs, &error),
+            qPrintable(error));
         QCOMPARE(Lines(ours, fields, money), Lines(theirs, fields, money));
         shown += ours.recordCount();
     }
@@ -132,10 +135,10 @@ void TestGetPayData::reportAsFirstWritten_data()
     QTest::addColumn<QString>("getPay");
     QTest::addColumn<QString>("money");
     QTest::newRow("everything") << QString() << QString() << QString();
-    QTest::newRow("a day, settled up to it") << QString() << u" and GetPayDate = #"_s + m_day + u'#'
-                                             << u" and MoneyDate <= #"_s + m_day + u'#';
+    QTest::newRow("a day, settled up to it")
+        << QString() << u" and GetPayDate = #"_s + m_day + u'#' << u" and MoneyDate <= #"_s + m_day + u'#';
     QTest::newRow("up to a day, 出纳") << u"出纳"_s << u" and GetPayDate <= #2023-09-30#"_s
-                                      << u" and MoneyDate <= #2023-09-30#"_s;
+                                       << u" and MoneyDate <= #2023-09-30#"_s;
     QTest::newRow("a book's payables") << QString() << u" and  InStr(GetPayBook,'银行') and GetPayKind='待付记账'"_s
                                        << QString();
 }
@@ -149,20 +152,24 @@ void TestGetPayData::reportAsFirstWritten()
     login.UserName = user;
     login.UserCheck = user.isEmpty();
     const QString a = getPay + login.RestrictGetPay(), b = money + login.RestrictMoney();
-    const QString firstWritten =
-        u"select *,iif(GetPayKind='待收记账',GetPaySum,0) as GetSum,iif(GetPayKind='待付记账',-GetPaySum,0) as PaySum,"
-        "iif(IsNull(s1),0,s1) as GetPayMoney,+(iif(GetPayKind='待收记账',GetPaySum,-GetPaySum)- GetPayMoney) as GetPayBalance"
-        " from (select * from GetPayRecord where 0=0 "_s
-        + a + u") as t1 left join (select MoneyGetPay,Sum(iif(MoneyKind='财务收入',MoneySum,-MoneySum)) as s1"
-              " from GetPayRecord,MoneyRecord where GetPayIndex=MoneyGetPay "_s
+    const QString firstWritten
+        = u"select *,iif(GetPayKind='待收记账',GetPaySum,0) as GetSum,iif(GetPayKind='待付记账',-GetPaySum,0) as "
+          u"PaySum,"
+          "iif(IsNull(s1),0,s1) as GetPayMoney,+(iif(GetPayKind='待收记账',GetPaySum,-GetPaySum)- GetPayMoney) as "
+          "GetPayBalance"
+          " from (select * from GetPayRecord where 0=0 "_s
+        + a
+        + u") as t1 left join (select MoneyGetPay,Sum(iif(MoneyKind='财务收入',MoneySum,-MoneySum)) as s1"
+          " from GetPayRecord,MoneyRecord where GetPayIndex=MoneyGetPay "_s
         + a + b + u" group by MoneyGetPay) as t2 on t1.GetPayIndex=t2.MoneyGetPay"_s;
     TRecordSet ours, theirs;
     QString error;
     QVERIFY2(m_dm->RunQuery(GetPayReportFor(login, getPay, money), &ours, &error), qPrintable(error));
     QVERIFY2(m_dm->RunQuery(firstWritten, &theirs, &error), qPrintable(error));
     QVERIFY(ours.recordCount() > 0);
-    const QStringList fields = QStringList{u"GetPayIndex"_s} + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns());
-    const QStringList sums = {u"GetSum"_s, u"PaySum"_s, u"GetPayMoney"_s, u"GetPayBalance"_s};
+    const QStringList fields
+        = QStringList { u"GetPayIndex"_s } + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns());
+    const QStringList sums = { u"GetSum"_s, u"PaySum"_s, u"GetPayMoney"_s, u"GetPayBalance"_s };
     ours.sort(u"GetPayIndex"_s);
     theirs.sort(u"GetPayIndex"_s);
     QCOMPARE(Lines(ours, fields, sums), Lines(theirs, fields, sums));

@@ -128,7 +128,7 @@ QStringList TestGetPayEditor::settlements() const
     QStringList lines;
     for (int r = 0; r < grid->RowCount(); ++r) {
         QStringList cells;
-        for (const QString &field : {u"MoneySerial"_s, u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s})
+        for (const QString &field : { u"MoneySerial"_s, u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s })
             cells << grid->CellText(r, grid->ColumnIndexOfField(field));
         lines << cells.join(u' ');
     }
@@ -152,9 +152,11 @@ void TestGetPayEditor::newRow_data()
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("settle");
     // Each prefix keeps its own daily sequence; no hyphen.
-    QTest::newRow("receivable, first of its day") << u"待收记账"_s << QDate(2009, 1, 5) << u"DS20090105001"_s << u"财务收入"_s;
+    QTest::newRow("receivable, first of its day")
+        << u"待收记账"_s << QDate(2009, 1, 5) << u"DS20090105001"_s << u"财务收入"_s;
     QTest::newRow("payable after one") << u"待付记账"_s << QDate(2009, 1, 5) << u"DF20090105002"_s << u"财务支出"_s;
-    QTest::newRow("payable, first of its day") << u"待付记账"_s << QDate(2009, 1, 4) << u"DF20090104001"_s << u"财务支出"_s;
+    QTest::newRow("payable, first of its day")
+        << u"待付记账"_s << QDate(2009, 1, 4) << u"DF20090104001"_s << u"财务支出"_s;
 }
 
 void TestGetPayEditor::newRow()
@@ -194,7 +196,7 @@ void TestGetPayEditor::newRow()
     // clerk takes free text.
     QCOMPARE(m_form->cbxGetPayBook->count(), 4);
     QCOMPARE(m_form->cbxGetPayBook->currentIndex(), -1);
-    QCOMPARE(m_form->cbxGetPayUser->items(), (QStringList{u"张三"_s, u"李四"_s}));
+    QCOMPARE(m_form->cbxGetPayUser->items(), (QStringList { u"张三"_s, u"李四"_s }));
     QVERIFY(m_form->cbxGetPayReason->findText(u"房租"_s) >= 0);
     QVERIFY(m_form->cbxGetPayClerk->isEditable());
     QCOMPARE(m_form->cbxGetPayClerk->currentText(), QString());
@@ -238,9 +240,11 @@ void TestGetPayEditor::saveChecks_data()
     QTest::newRow("no amount") << u"sum"_s << u"edGetPaySum"_s << u"请输入记账的金额"_s;
     QTest::newRow("lone point") << u"point"_s << u"edGetPaySum"_s << u"请输入记账的金额"_s;
     QTest::newRow("10^11") << u"huge"_s << u"edGetPaySum"_s << u"金额超出范围"_s;
-    QTest::newRow("serial taken") << u"taken"_s << u"edGetPaySerial"_s << u"该记账单据编号已经被占用，请输入其它的记账编号！"_s;
+    QTest::newRow("serial taken") << u"taken"_s << u"edGetPaySerial"_s
+                                  << u"该记账单据编号已经被占用，请输入其它的记账编号！"_s;
     // The serial's uniqueness is checked after every required input.
-    QTest::newRow("taken, and no customer") << u"taken customer"_s << u"cbxGetPayUser"_s << u"请选择或输入记账的客户名称"_s;
+    QTest::newRow("taken, and no customer")
+        << u"taken customer"_s << u"cbxGetPayUser"_s << u"请选择或输入记账的客户名称"_s;
     QTest::newRow("taken, and no amount") << u"taken sum"_s << u"edGetPaySum"_s << u"请输入记账的金额"_s;
 }
 
@@ -322,7 +326,8 @@ void TestGetPayEditor::saveNewRow()
 
 void TestGetPayEditor::editExisting()
 {
-    QVERIFY(exec(u"update GetPayRecord set GetPayClerk='已离职', GetPayReason='房租', GetPayRemark='旧账' where GetPayIndex=2"_s));
+    QVERIFY(exec(
+        u"update GetPayRecord set GetPayClerk='已离职', GetPayReason='房租', GetPayRemark='旧账' where GetPayIndex=2"_s));
     m_form->VoucherKind = u"待收记账"_s; // replaced by the row's own kind
     open(2);
     QCOMPARE(m_form->windowTitle(), u"待付记账"_s);
@@ -363,15 +368,17 @@ void TestGetPayEditor::editExisting()
 void TestGetPayEditor::settlementList()
 {
     open(1);
-    QCOMPARE(settlements(), (QStringList{u"SZ-20090105002 300.00 300.00 700.00"_s, u"SZ-20090106001 200.00 500.00 500.00"_s}));
+    QCOMPARE(settlements(),
+        (QStringList { u"SZ-20090105002 300.00 300.00 700.00"_s, u"SZ-20090106001 200.00 500.00 500.00"_s }));
     TReportGrid *grid = m_form->DBGridEh1;
     QCOMPARE(grid->FooterDisplayText(0), u"共 2 条"_s);
     QCOMPARE(grid->FooterDisplayText(grid->ColumnIndexOfField(u"MoneySum"_s)), u"500.00"_s);
     QStringList titles;
     for (int c = 0; c < grid->ColumnCount(); ++c)
         titles << grid->Column(c).Title;
-    QCOMPARE(titles, (QStringList{u"单据编号"_s, u"单据日期"_s, u"账簿名称"_s, u"金额"_s, u"累计"_s, u"余额"_s, u"业务员"_s,
-                                  u"收支种类"_s, u"支付方式"_s, u"备注"_s}));
+    QCOMPARE(titles,
+        (QStringList { u"单据编号"_s, u"单据日期"_s, u"账簿名称"_s, u"金额"_s, u"累计"_s, u"余额"_s, u"业务员"_s,
+            u"收支种类"_s, u"支付方式"_s, u"备注"_s }));
     QCOMPARE(grid->CellText(0, grid->ColumnIndexOfField(u"MoneyPay"_s)), u"现金"_s);
 }
 
@@ -408,10 +415,11 @@ void TestGetPayEditor::settleTwiceWithNextVoucher()
     });
     QTest::keyClick(m_form->edGetPayRemark, Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(serials.size(), 2);
-    QCOMPARE(settlements(), (QStringList{u"SZ-20090105002 300.00 300.00 700.00"_s, u"SZ-20090106001 200.00 500.00 500.00"_s,
-                                         serials.at(0) + u" 250.00 750.00 250.00"_s,
-                                         serials.at(1) + u" 450.00 1,200.00 -200.00"_s})); // more than owed: kept
-    for (qint64 index : {7, 8}) {
+    QCOMPARE(settlements(),
+        (QStringList { u"SZ-20090105002 300.00 300.00 700.00"_s, u"SZ-20090106001 200.00 500.00 500.00"_s,
+            serials.at(0) + u" 250.00 750.00 250.00"_s,
+            serials.at(1) + u" 450.00 1,200.00 -200.00"_s })); // more than owed: kept
+    for (qint64 index : { 7, 8 }) {
         const QVariantMap v = row(u"MoneyRecord"_s, u"MoneyIndex"_s, index);
         QCOMPARE(v.value(u"MoneyGetPay"_s).toLongLong(), 1);
         QCOMPARE(v.value(u"MoneyKind"_s).toString(), u"财务收入"_s);
@@ -432,21 +440,22 @@ void TestGetPayEditor::settlementsInTheirOrder_data()
     QTest::addColumn<QStringList>("expected");
     const QString a = u"SZ-20090105002 300.00 "_s, b = u"SZ-20090106001 200.00 "_s, x = u"X 100.00 "_s;
     QTest::newRow("before the receivable's own date")
-        << u"2009-01-01"_s << QStringList{x + u"100.00 900.00"_s, a + u"400.00 600.00"_s, b + u"600.00 400.00"_s};
+        << u"2009-01-01"_s << QStringList { x + u"100.00 900.00"_s, a + u"400.00 600.00"_s, b + u"600.00 400.00"_s };
     // The same day as another: entered later, so after it.
     QTest::newRow("same day as the first")
-        << u"2009-01-05"_s << QStringList{a + u"300.00 700.00"_s, x + u"400.00 600.00"_s, b + u"600.00 400.00"_s};
+        << u"2009-01-05"_s << QStringList { a + u"300.00 700.00"_s, x + u"400.00 600.00"_s, b + u"600.00 400.00"_s };
     QTest::newRow("last") << u"2009-02-01"_s
-                          << QStringList{a + u"300.00 700.00"_s, b + u"500.00 500.00"_s, x + u"600.00 400.00"_s};
+                          << QStringList { a + u"300.00 700.00"_s, b + u"500.00 500.00"_s, x + u"600.00 400.00"_s };
 }
 
 void TestGetPayEditor::settlementsInTheirOrder()
 {
     QFETCH(QString, date);
     QFETCH(QStringList, expected);
-    QVERIFY(exec(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin, MoneyGetPay)"
-                 " values ('X', '财务收入', '"_s
-                 + date + u"', '现金', 100, '管理员', 1)"_s));
+    QVERIFY(exec(
+        u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin, MoneyGetPay)"
+        " values ('X', '财务收入', '"_s
+        + date + u"', '现金', 100, '管理员', 1)"_s));
     open(1);
     QCOMPARE(settlements(), expected);
 }
@@ -465,7 +474,8 @@ void TestGetPayEditor::changeAndDeleteASettlement()
         editor->ActionSaveMoney->trigger();
     });
     m_form->DBGridEh1DblClick();
-    QCOMPARE(settlements(), (QStringList{u"SZ-20090106001 200.00 200.00 800.00"_s, u"SZ-20090105002 350.00 550.00 450.00"_s}));
+    QCOMPARE(settlements(),
+        (QStringList { u"SZ-20090106001 200.00 200.00 800.00"_s, u"SZ-20090105002 350.00 550.00 450.00"_s }));
     QCOMPARE(m_form->DBGridEh1->CurrentRow(), 1); // back on the row it opened
     QCOMPARE(row(u"MoneyRecord"_s, u"MoneyIndex"_s, 3).value(u"MoneyGetPay"_s).toLongLong(), 1);
 
@@ -473,7 +483,7 @@ void TestGetPayEditor::changeAndDeleteASettlement()
     m_dm->SetNextMessageBoxAnswer(mrYes);
     whenMoneyEditorShows([](TFormMoneyEditor *editor) { editor->ActionDeleteMoney->trigger(); });
     m_form->DBGridEh1DblClick();
-    QCOMPARE(settlements(), QStringList{u"SZ-20090106001 200.00 200.00 800.00"_s});
+    QCOMPARE(settlements(), QStringList { u"SZ-20090106001 200.00 200.00 800.00"_s });
     QCOMPARE(m_form->DBGridEh1->FooterDisplayText(0), u"共 1 条"_s);
     QCOMPARE(count(u"select count(*) from GetPayRecord"_s), 2);
 
@@ -486,13 +496,15 @@ void TestGetPayEditor::changeAndDeleteASettlement()
 void TestGetPayEditor::userWithoutReview()
 {
     // 管理员 settles 出纳's payable too; 出纳 pays once more.
-    QVERIFY(exec(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin, MoneyGetPay)"
-                 " values ('SZ-20090107001', '财务支出', '2009-01-07', '工商银行', 50, '管理员', 2),"
-                 " ('SZ-20090108001', '财务支出', '2009-01-08', '工商银行', 30, '出纳', 2)"_s));
+    QVERIFY(exec(
+        u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin, MoneyGetPay)"
+        " values ('SZ-20090107001', '财务支出', '2009-01-07', '工商银行', 50, '管理员', 2),"
+        " ('SZ-20090108001', '财务支出', '2009-01-08', '工商银行', 30, '出纳', 2)"_s));
     login(u"出纳"_s);
     open(2);
     // Only his own settlements show, but 累计 and 余额 count every one.
-    QCOMPARE(settlements(), (QStringList{u"SZ-20090106002 120.00 120.00 380.00"_s, u"SZ-20090108001 30.00 200.00 300.00"_s}));
+    QCOMPARE(settlements(),
+        (QStringList { u"SZ-20090106002 120.00 120.00 380.00"_s, u"SZ-20090108001 30.00 200.00 300.00"_s }));
     QCOMPARE(m_form->DBGridEh1->FooterDisplayText(0), u"共 2 条"_s);
 
     // He settles it himself: his new voucher counts after the other user's.
@@ -526,7 +538,7 @@ void TestGetPayEditor::rights()
     open(1);
     m_dm->SetNextMessageBoxAnswer(mrOk);
     QTest::keyClick(m_form->edGetPayRemark, Qt::Key_I, Qt::ControlModifier);
-    QCOMPARE(m_dm->MessageLog(), QStringList{u"你不具有没有【单据新增】权限"_s});
+    QCOMPARE(m_dm->MessageLog(), QStringList { u"你不具有没有【单据新增】权限"_s });
     QVERIFY(!m_money->isVisible());
 
     m_form->edGetPaySum->setText(u"1"_s);
@@ -556,7 +568,8 @@ void TestGetPayEditor::deleteWithItsSettlements()
     open(1);
     m_dm->SetNextMessageBoxAnswer(mrCancel);
     QTest::keyClick(m_form->edGetPayRemark, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(m_dm->MessageLog().last(), u"是否确定要删除该待收记账单据。\r\n提示：删除该单据的同时，与之相关的财务单据也会被删除！！"_s);
+    QCOMPARE(m_dm->MessageLog().last(),
+        u"是否确定要删除该待收记账单据。\r\n提示：删除该单据的同时，与之相关的财务单据也会被删除！！"_s);
     QVERIFY(m_form->isVisible());
     QCOMPARE(count(u"select count(*) from GetPayRecord"_s), 2);
 

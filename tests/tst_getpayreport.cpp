@@ -97,8 +97,8 @@ void TestGetPayReport::searchStartsAfresh()
             // The working month.
             QCOMPARE(search->dtGetPayDateStart->date(), QDate(2009, 1, 1));
             QCOMPARE(search->dtGetPayDateEnd->date(), QDate(2009, 1, 31));
-            for (QComboBox *box : {search->cbxGetPayKind, search->cbxGetPayBook, search->cbxGetPayUser,
-                                   search->cbxGetPayReason, search->cbxGetPayClerk}) {
+            for (QComboBox *box : { search->cbxGetPayKind, search->cbxGetPayBook, search->cbxGetPayUser,
+                     search->cbxGetPayReason, search->cbxGetPayClerk }) {
                 QCOMPARE(box->currentText(), u"全部"_s);
                 QVERIFY(box->isEditable());
             }
@@ -123,19 +123,18 @@ void TestGetPayReport::searchCondition_data()
     QTest::addColumn<QStringList>("inputs"); // object name, text
     QTest::addColumn<QString>("condition");
     QTest::newRow("nothing chosen") << false << QStringList() << QString();
-    QTest::newRow("date range") << true << QStringList()
-                                << u" and GetPayDate between #2009-01-01# and #2009-01-31#"_s;
+    QTest::newRow("date range") << true << QStringList() << u" and GetPayDate between #2009-01-01# and #2009-01-31#"_s;
     // Date, book, customer, clerk before the kind of income/expense, serial, remark, kind last.
     QTest::newRow("all of them")
         << true
-        << QStringList{u"cbxGetPayKind"_s, u"待付记账"_s, u"cbxGetPayReason"_s, u"房租"_s,  u"cbxGetPayClerk"_s,
-                       u"小王"_s,          u"edGetPayRemark"_s, u"旧账"_s,  u"edGetPaySerial"_s, u"DF"_s,
-                       u"cbxGetPayUser"_s, u"O'Brien"_s,   u"cbxGetPayBook"_s, u"现金"_s}
+        << QStringList { u"cbxGetPayKind"_s, u"待付记账"_s, u"cbxGetPayReason"_s, u"房租"_s, u"cbxGetPayClerk"_s,
+               u"小王"_s, u"edGetPayRemark"_s, u"旧账"_s, u"edGetPaySerial"_s, u"DF"_s, u"cbxGetPayUser"_s,
+               u"O'Brien"_s, u"cbxGetPayBook"_s, u"现金"_s }
         << u" and GetPayDate between #2009-01-01# and #2009-01-31# and  InStr(GetPayBook,'现金') and "
            " InStr(GetPayUser,'O''Brien') and  InStr(GetPayClerk,'小王') and  InStr(GetPayReason,'房租') and "
            " InStr(GetPaySerial,'DF') and  InStr(GetPayRemark,'旧账') and GetPayKind='待付记账'"_s;
     QTest::newRow("an erased box matches empty text")
-        << false << QStringList{u"cbxGetPayClerk"_s, QString()} << u" and  InStr(GetPayClerk,'')"_s;
+        << false << QStringList { u"cbxGetPayClerk"_s, QString() } << u" and  InStr(GetPayClerk,'')"_s;
 }
 
 void TestGetPayReport::searchCondition()
@@ -170,10 +169,10 @@ void TestGetPayReport::searchReplacesTheCalendarFilter()
     m_frame->FilterList.setValue(u"GetPayFilter"_s, u" and GetPayDate = #2009-01-05#"_s);
     m_frame->FilterList.setValue(u"MoneyFilter"_s, u" and MoneyDate <= #2009-01-05#"_s);
     m_frame->RefreshReport();
-    QCOMPARE(rows(), QStringList{u"DF20090105001 0.00 -500.00"_s});
+    QCOMPARE(rows(), QStringList { u"DF20090105001 0.00 -500.00"_s });
     m_frame->FilterList.setValue(u"GetPayFilter"_s, u" and GetPayDate <= #2009-01-05#"_s);
     m_frame->RefreshReport();
-    QCOMPARE(rows(), (QStringList{u"DF20090105001 0.00 -500.00"_s, u"DS20090104001 300.00 700.00"_s}));
+    QCOMPARE(rows(), (QStringList { u"DF20090105001 0.00 -500.00"_s, u"DS20090104001 300.00 700.00"_s }));
 
     // A cancelled search changes nothing.
     const int refreshes = m_frame->RefreshCount();
@@ -189,13 +188,13 @@ void TestGetPayReport::searchReplacesTheCalendarFilter()
     });
     m_frame->btnSearchClick();
     QVERIFY(m_frame->FilterList.value(u"MoneyFilter"_s).isEmpty());
-    QCOMPARE(rows(), QStringList{u"DF20090105001 -120.00 -380.00"_s});
+    QCOMPARE(rows(), QStringList { u"DF20090105001 -120.00 -380.00"_s });
     QCOMPARE(m_frame->DBGridEh1->FooterDisplayText(0), u"共 1 条"_s);
 
     // Everything: receivables minus payables outstanding in the footer.
     TestSupport::WhenShown<TFormGetPaySearch>([](TFormGetPaySearch *search) { search->btnOK->click(); });
     m_frame->btnSearchClick();
-    QCOMPARE(rows(), (QStringList{u"DF20090105001 -120.00 -380.00"_s, u"DS20090104001 500.00 500.00"_s}));
+    QCOMPARE(rows(), (QStringList { u"DF20090105001 -120.00 -380.00"_s, u"DS20090104001 500.00 500.00"_s }));
     TReportGrid *grid = m_frame->DBGridEh1;
     QCOMPARE(grid->FooterDisplayText(grid->ColumnIndexOfField(u"GetSum"_s)), u"1,000.00"_s);
     QCOMPARE(grid->FooterDisplayText(grid->ColumnIndexOfField(u"PaySum"_s)), u"-500.00"_s);
@@ -261,20 +260,21 @@ void TestGetPayReport::doubleClickOpensTheRow()
     m_dm->SetNextMessageBoxAnswer(mrYes);
     TestSupport::WhenShown<TFormGetPayEditor>([](TFormGetPayEditor *editor) { editor->ActionDeleteMoney->trigger(); });
     m_frame->DBGridEh1DblClick();
-    QCOMPARE(rows(), QStringList{u"DF20090105001 -120.00 -380.00"_s});
+    QCOMPARE(rows(), QStringList { u"DF20090105001 -120.00 -380.00"_s });
 }
 
 void TestGetPayReport::footersShowLargeSums()
 {
     // Two payables of the largest typical amount: their sum needs a digit more.
-    for (const QString &serial : {u"DF20090107001"_s, u"DF20090107002"_s})
-        QCOMPARE(m_dm->ExecSQL(u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPayUser,"
-                               " GetPaySum, GetPayAdmin) values ('"_s
-                               + serial + u"', '待付记账', '2009-01-07', '现金', '李四', 99999999.99, '管理员')"_s),
-                 1);
+    for (const QString &serial : { u"DF20090107001"_s, u"DF20090107002"_s })
+        QCOMPARE(
+            m_dm->ExecSQL(u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPayUser,"
+                          " GetPaySum, GetPayAdmin) values ('"_s
+                + serial + u"', '待付记账', '2009-01-07', '现金', '李四', 99999999.99, '管理员')"_s),
+            1);
     m_frame->RefreshReport();
     QCOMPARE(m_frame->DBGridEh1->FooterDisplayText(m_frame->DBGridEh1->ColumnIndexOfField(u"PaySum"_s)),
-             u"-200,000,499.98"_s);
+        u"-200,000,499.98"_s);
     const QString cut = TestSupport::CutGridText(m_frame->DBGridEh1);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }

@@ -10,8 +10,9 @@
 using namespace Qt::StringLiterals;
 
 TEditorDialog::TEditorDialog(TShareDM &dm, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dm(dm)
 {
     setModal(true);
@@ -50,8 +51,8 @@ bool TEditorDialog::ReadAmount(TSpTBXNumberEdit *edit, const QString &missing, d
     return true;
 }
 
-bool TEditorDialog::PostVoucher(const QString &table, const QString &keyField, qint64 key,
-                                const QList<TFieldValue> &values)
+bool TEditorDialog::PostVoucher(
+    const QString &table, const QString &keyField, qint64 key, const QList<TFieldValue> &values)
 {
     QString error;
     if (m_dm.PostRow(table, keyField, key, values, &error) >= 0)

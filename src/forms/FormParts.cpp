@@ -100,8 +100,8 @@ QComboBox *MakeCombo(QWidget *parent, const char *name)
     return c;
 }
 
-void AddDateRange(QGridLayout *grid, QCheckBox *check, QDateEdit **start, const char *startName, QDateEdit **end,
-                  const char *endName)
+void AddDateRange(
+    QGridLayout *grid, QCheckBox *check, QDateEdit **start, const char *startName, QDateEdit **end, const char *endName)
 {
     QWidget *parent = grid->parentWidget();
     const auto picker = [parent](const char *name) {

@@ -53,14 +53,15 @@ QComboBox *MakeCombo(QWidget *parent, const char *name);
 // The check box over the two date pickers (drop-down calendars) of a date range, in the first
 // two rows of `grid`, whose three columns of boxes below are made even.
 void AddDateRange(QGridLayout *grid, QCheckBox *check, QDateEdit **start, const char *startName, QDateEdit **end,
-                  const char *endName);
+    const char *endName);
 
 // The first and the last day of the month of `work`.
 void SetMonthRange(QDateEdit *start, QDateEdit *end, const QDate &work);
 
 // The text matches of a filter, in the order given: one InStr fragment per box whose text is not
 // "全部" (an erased box matches empty text), then one per edit that is not empty.
-QString TextConditions(const QList<QPair<QComboBox *, QString>> &boxes, const QList<QPair<QLineEdit *, QString>> &edits);
+QString TextConditions(
+    const QList<QPair<QComboBox *, QString>> &boxes, const QList<QPair<QLineEdit *, QString>> &edits);
 
 // 确定 (the default) and 取消 under the body, the header strip on top.
 void LayoutFilterDialog(QDialog *dialog, QWidget *header, QWidget *body, QPushButton **ok, QPushButton **cancel);

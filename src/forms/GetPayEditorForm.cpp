@@ -109,11 +109,11 @@ TFormGetPayEditor::TFormGetPayEditor(TShareDM &dm, QWidget *parent)
     setTabOrder(edGetPayRemark, DBGridEh1);
 
     using FormParts::MakeAction;
-    ActionMoneyInOut = MakeAction(this, "ActionMoneyInOut", u"财务收入"_s, {QKeySequence(Qt::CTRL | Qt::Key_I)});
+    ActionMoneyInOut = MakeAction(this, "ActionMoneyInOut", u"财务收入"_s, { QKeySequence(Qt::CTRL | Qt::Key_I) });
     ActionSaveMoney = MakeAction(this, "ActionSaveMoney", u"保存"_s,
-                                 {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    ActionDeleteMoney = MakeAction(this, "ActionDeleteMoney", u"删除"_s, {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
-    ActionCancel = MakeAction(this, "ActionCancel", u"取消"_s, {QKeySequence(Qt::Key_Escape)});
+        { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) });
+    ActionDeleteMoney = MakeAction(this, "ActionDeleteMoney", u"删除"_s, { QKeySequence(Qt::CTRL | Qt::Key_Delete) });
+    ActionCancel = MakeAction(this, "ActionCancel", u"取消"_s, { QKeySequence(Qt::Key_Escape) });
     connect(ActionMoneyInOut, &QAction::triggered, this, &TFormGetPayEditor::ActionMoneyInOutExecute);
     connect(ActionSaveMoney, &QAction::triggered, this, &TFormGetPayEditor::ActionSaveMoneyExecute);
     connect(ActionDeleteMoney, &QAction::triggered, this, &TFormGetPayEditor::ActionDeleteMoneyExecute);
@@ -164,7 +164,7 @@ void TFormGetPayEditor::FormShow()
 
     QStringList customers;
     m_dm.LoadDistinctValues(customers, u"select distinct GetPayUser from GetPayRecord Order by GetPayUser"_s, true,
-                            QString(), u"GetPayUser"_s);
+        QString(), u"GetPayUser"_s);
     cbxGetPayUser->setItems(customers);
     cbxGetPayUser->setEnabled(true);
     cbxGetPayUser->setText(m_dm.ReadStringSetting(u"LastGetPayUser"_s, QString()));
@@ -175,7 +175,8 @@ void TFormGetPayEditor::FormShow()
     SetComboText(cbxGetPayClerk, m_dm.ReadStringSetting(u"LastGetPayClerk"_s, QString()));
 
     if (OpenMode == 1) {
-        m_dm.OpenQuery(m_dm.ADOQueryTemp, u"select * from GetPayRecord where GetPayIndex="_s + QString::number(RecordIndex));
+        m_dm.OpenQuery(
+            m_dm.ADOQueryTemp, u"select * from GetPayRecord where GetPayIndex="_s + QString::number(RecordIndex));
         const TQuery &q = m_dm.ADOQueryTemp;
         edGetPaySerial->setText(q.fieldText(u"GetPaySerial"_s));
         dtGetPayDate->setDate(SqlText::ParseDate(q.fieldText(u"GetPayDate"_s)));
@@ -195,7 +196,7 @@ void TFormGetPayEditor::FormShow()
     const QString &k = VoucherKind;
     FormParts::SetHint(ActionMoneyInOut, btnMoneyInOut, TwoLines(u"进行"_s + k + u"入账操作"_s, u"快捷键：Ctrl+I"_s));
     FormParts::SetHint(ActionSaveMoney, btnSave,
-                         TwoLines(u"保存当前"_s + k + u"，并关闭当前录入窗口"_s, u"快捷键：Ctrl+Enter(回车键)"_s));
+        TwoLines(u"保存当前"_s + k + u"，并关闭当前录入窗口"_s, u"快捷键：Ctrl+Enter(回车键)"_s));
     FormParts::SetHint(ActionCancel, btnCancel, TwoLines(u"不保存单据直接关闭窗口"_s, u"快捷键：Esc"_s));
     FormParts::SetHint(ActionDeleteMoney, btnDelete, TwoLines(u"删除当前"_s + k, u"快捷键：Ctrl+Del"_s));
 
@@ -216,8 +217,7 @@ void TFormGetPayEditor::dtGetPayDateChange()
     if (OpenMode == 1)
         return;
     const QString prefix = VoucherKind == kReceivable ? u"DS"_s : u"DF"_s;
-    edGetPaySerial->setText(
-        m_dm.NextSerial(u"GetPayRecord"_s, u"GetPaySerial"_s, dtGetPayDate->date(), prefix, 3));
+    edGetPaySerial->setText(m_dm.NextSerial(u"GetPayRecord"_s, u"GetPaySerial"_s, dtGetPayDate->date(), prefix, 3));
 }
 
 void TFormGetPayEditor::edGetPayRemarkChange()
@@ -249,19 +249,23 @@ bool TFormGetPayEditor::SaveGetPay()
     if (!ReadAmount(edGetPaySum, u"请输入记账的金额"_s, &sum))
         return false;
     if (!m_dm.CheckUnique(edGetPaySerial, u"GetPayRecord"_s, u"GetPaySerial"_s,
-                          u"该记账单据编号已经被占用，请输入其它的记账编号！"_s, OpenMode != 0 ? RecordIndex : 0))
+            u"该记账单据编号已经被占用，请输入其它的记账编号！"_s, OpenMode != 0 ? RecordIndex : 0))
         return false;
     QList<TFieldValue> values = {
-        {u"GetPaySerial"_s, edGetPaySerial->text()},      {u"GetPayDate"_s, dtGetPayDate->date()},
-        {u"GetPayUser"_s, cbxGetPayUser->text()},         {u"GetPayBook"_s, cbxGetPayBook->currentText()},
-        {u"GetPaySum"_s, sum},                      {u"GetPayClerk"_s, cbxGetPayClerk->currentText()},
-        {u"GetPayReason"_s, cbxGetPayReason->currentText()}, {u"GetPayRemark"_s, edGetPayRemark->text()},
+        { u"GetPaySerial"_s, edGetPaySerial->text() },
+        { u"GetPayDate"_s, dtGetPayDate->date() },
+        { u"GetPayUser"_s, cbxGetPayUser->text() },
+        { u"GetPayBook"_s, cbxGetPayBook->currentText() },
+        { u"GetPaySum"_s, sum },
+        { u"GetPayClerk"_s, cbxGetPayClerk->currentText() },
+        { u"GetPayReason"_s, cbxGetPayReason->currentText() },
+        { u"GetPayRemark"_s, edGetPayRemark->text() },
     };
     const qint64 key = OpenMode == 1 ? RecordIndex : 0;
     if (OpenMode != 1) {
         // Kind and creator are set once, when the row is made.
-        values.prepend({u"GetPayAdmin"_s, m_dm.LoginUser().UserName});
-        values.prepend({u"GetPayKind"_s, VoucherKind});
+        values.prepend({ u"GetPayAdmin"_s, m_dm.LoginUser().UserName });
+        values.prepend({ u"GetPayKind"_s, VoucherKind });
     }
     if (!PostVoucher(u"GetPayRecord"_s, u"GetPayIndex"_s, key, values))
         return false;
@@ -320,8 +324,9 @@ void TFormGetPayEditor::ActionDeleteMoneyExecute()
         return;
     if (!m_dm.CheckDeleteRight())
         return;
-    if (m_dm.ShowMessageBox(u"是否确定要删除该"_s + VoucherKind + u"单据。\r\n提示：删除该单据的同时，与之相关的财务单据也会被删除！！"_s,
-                            mtInformation, mbYes | mbCancel, 0, mbCancel)
+    if (m_dm.ShowMessageBox(u"是否确定要删除该"_s + VoucherKind
+                + u"单据。\r\n提示：删除该单据的同时，与之相关的财务单据也会被删除！！"_s,
+            mtInformation, mbYes | mbCancel, 0, mbCancel)
         != mrYes)
         return;
     // The settling vouchers go with it (the relation cascades).

@@ -29,10 +29,10 @@ public:
     void SetMoneyEditor(TFormMoneyEditor *editor) { m_moneyEditor = editor; }
 
     // Inputs.
-    int OpenMode = 0;         // 0 new receivable/payable, 1 the row RecordIndex
+    int OpenMode = 0; // 0 new receivable/payable, 1 the row RecordIndex
     qint64 RecordIndex = 0;
     QString VoucherKind = QStringLiteral("待收记账");
-    QString PresetBook;       // cleared on every close
+    QString PresetBook; // cleared on every close
 
     void FormShow() override;
     void dtGetPayDateChange();

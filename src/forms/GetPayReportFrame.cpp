@@ -35,8 +35,8 @@ void TFrameGetPayReport::RefreshReport()
 {
     ++m_refreshCount;
     const QVariant mark = ADOQueryGetPayReport.bookmark();
-    m_dm.OpenQuery(ADOQueryGetPayReport, GetPayReportFor(m_dm.LoginUser(), FilterList.value(u"GetPayFilter"_s),
-                                                         FilterList.value(u"MoneyFilter"_s)));
+    m_dm.OpenQuery(ADOQueryGetPayReport,
+        GetPayReportFor(m_dm.LoginUser(), FilterList.value(u"GetPayFilter"_s), FilterList.value(u"MoneyFilter"_s)));
     ShowRowCount(ADOQueryGetPayReport.recordCount());
     ADOQueryGetPayReport.gotoBookmark(mark);
 }

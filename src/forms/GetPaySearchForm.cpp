@@ -14,8 +14,9 @@
 using namespace Qt::StringLiterals;
 
 TFormGetPaySearch::TFormGetPaySearch(TShareDM &dm, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dm(dm)
 {
     setObjectName(u"FormGetPaySearch"_s);
@@ -28,8 +29,8 @@ TFormGetPaySearch::TFormGetPaySearch(TShareDM &dm, QWidget *parent)
     auto *grid = new QGridLayout(body);
     cbDateCheck = new QCheckBox(u"单据日期"_s, body);
     cbDateCheck->setObjectName(u"cbDateCheck"_s);
-    FormParts::AddDateRange(grid, cbDateCheck, &dtGetPayDateStart, "dtGetPayDateStart", &dtGetPayDateEnd,
-                            "dtGetPayDateEnd");
+    FormParts::AddDateRange(
+        grid, cbDateCheck, &dtGetPayDateStart, "dtGetPayDateStart", &dtGetPayDateEnd, "dtGetPayDateEnd");
     cbxGetPayKind = FormParts::MakeCombo(body, "cbxGetPayKind");
     cbxGetPayBook = FormParts::MakeCombo(body, "cbxGetPayBook");
     cbxGetPayUser = FormParts::MakeCombo(body, "cbxGetPayUser");
@@ -91,12 +92,11 @@ void TFormGetPaySearch::btnOKClick()
     // The date range leads the same text as the other conditions.
     if (cbDateCheck->isChecked())
         FilterCondition = SqlText::BetweenDatesCondition(u"GetPayDate"_s, SqlText::DateText(dtGetPayDateStart->date()),
-                                                         SqlText::DateText(dtGetPayDateEnd->date()), a);
-    FilterCondition += FormParts::TextConditions({{cbxGetPayBook, u"GetPayBook"_s},
-                                                  {cbxGetPayUser, u"GetPayUser"_s},
-                                                  {cbxGetPayClerk, u"GetPayClerk"_s},
-                                                  {cbxGetPayReason, u"GetPayReason"_s}},
-                                                 {{edGetPaySerial, u"GetPaySerial"_s}, {edGetPayRemark, u"GetPayRemark"_s}});
+            SqlText::DateText(dtGetPayDateEnd->date()), a);
+    FilterCondition
+        += FormParts::TextConditions({ { cbxGetPayBook, u"GetPayBook"_s }, { cbxGetPayUser, u"GetPayUser"_s },
+                                         { cbxGetPayClerk, u"GetPayClerk"_s }, { cbxGetPayReason, u"GetPayReason"_s } },
+            { { edGetPaySerial, u"GetPaySerial"_s }, { edGetPayRemark, u"GetPayRemark"_s } });
     if (cbxGetPayKind->currentText() != FormParts::AllItem())
         FilterCondition += SqlText::EqualsCondition(u"GetPayKind"_s, cbxGetPayKind->currentText(), a);
     accept();

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void userWithoutReview();
     void rights();
     void deleteWithItsSettlements();
+    void failedDeleteIsSaidSo();
     void presetBookAndRemark();
 
 private:
@@ -582,6 +583,28 @@ void TestGetPayEditor::deleteWithItsSettlements()
     // Its two settlements went with it; the other vouchers stay.
     QCOMPARE(count(u"select count(*) from MoneyRecord where MoneyGetPay=1"_s), 0);
     QCOMPARE(count(u"select count(*) from MoneyRecord"_s), 4);
+}
+
+void TestGetPayEditor::failedDeleteIsSaidSo()
+{
+    // Another program refuses the delete (a trigger of its own on the open file).
+    {
+        TestSupport::RawConnection raw(m_folder->dataFile());
+        QVERIFY(raw.exec(u"create trigger Refuse before delete on GetPayRecord begin select raise(abort, '不许删除'); end"_s));
+    }
+    QSignalSpy refresh(m_form.get(), &TFormGetPayEditor::RefreshStatRequested);
+    open(1);
+    m_dm->SetNextMessageBoxAnswer(mrYes);
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionDeleteMoney->trigger();
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_dm->MessageLog().last().startsWith(u"单据没有删除：\n"_s));
+    QVERIFY(m_dm->MessageLog().last().contains(u"不许删除"_s));
+    QVERIFY(m_dm->QueryFailed());
+    QCOMPARE(count(u"select count(*) from GetPayRecord"_s), 2);
+    m_form->ActionCancel->trigger();
+    QCOMPARE(m_form->result(), int(QDialog::Rejected));
+    QCOMPARE(refresh.count(), 0);
 }
 
 void TestGetPayEditor::presetBookAndRemark()

@@ -135,6 +135,13 @@ public:
     QString LastSqlError() const { return m_lastSqlError; }
     // Records a statement failure the way OpenQuery does (for operations built on RunQuery).
     void NoteFailedStatement(const QString &error, const QString &sql);
+    // Runs one plain SQL statement (not the program's dialect) with its values bound to the
+    // "?" marks, so typed text never becomes part of the statement.
+    bool RunBound(const QString &sql, const QVariantList &values, int *rowsAffected, QString *error);
+    // Changes that must happen together: all of them or none.
+    bool BeginTransaction(QString *error);
+    bool CommitTransaction(QString *error);
+    void RollbackTransaction();
 
     // Inserts (keyValue 0) or updates the row `keyValue` of `table` with bound values.
     // Returns the row's key, or -1 with *error set.

@@ -14,6 +14,7 @@
 #include "MoneyReportFrame.h"
 #include "Schema.h"
 #include "Skins.h"
+#include "SoftSettingForm.h"
 #include "SpTBXMonthDate.h"
 #include "UserGuideFrame.h"
 #include "xUtils.h"
@@ -293,6 +294,7 @@ void TFormMain::FormCreate()
     FormMoneySearch = new TFormMoneySearch(m_dm, this);
     FormGetPayEditor = new TFormGetPayEditor(m_dm, this);
     FormGetPaySearch = new TFormGetPaySearch(m_dm, this);
+    FormSoftSetting = new TFormSoftSetting(m_dm, this);
     connect(FormMoneyEditor, &TFormMoneyEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
     connect(FormGetPayEditor, &TFormGetPayEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
     // Settlements are entered in the one voucher editor.
@@ -921,10 +923,7 @@ void TFormMain::UpdateActions()
     const TLoginUser &user = m_dm.LoginUser();
     ActionRestoreData->setEnabled(user.UserRestore);
     ActionClearData->setEnabled(user.UserName == TLoginUser::AdminName());
-    // The settings dialog is not in this version yet: its command stays off and says so rather
-    // than open nothing.
-    ActionSetting->setEnabled(false);
-    ActionSetting->setToolTip(u"参数设置将在后续版本中提供"_s);
+    ActionSetting->setEnabled(user.UserSetting);
     ActionLeft->setChecked(!SideCollapsed(Qt::LeftDockWidgetArea));
     ActionRight->setChecked(!SideCollapsed(Qt::RightDockWidgetArea));
     ActionTime->setChecked(PanelShown(PanelSystime));
@@ -1024,5 +1023,9 @@ void TFormMain::ActionClearDataExecute()
 
 void TFormMain::ActionSettingExecute()
 {
-    // Off until the settings dialog is part of the program (see UpdateActions).
+    if (!m_dm.LoginUser().UserSetting)
+        return;
+    FormSoftSetting->exec();
+    // A renamed list value shows in the vouchers at once.
+    RefreshActiveTab();
 }

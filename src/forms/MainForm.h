@@ -17,6 +17,7 @@ class TFormGetPaySearch;
 class TFormLogin;
 class TFormMoneyEditor;
 class TFormMoneySearch;
+class TFormSoftSetting;
 class TFrameBookHouse;
 class TFrameCustomStat;
 class TFrameFinanceStat;
@@ -100,6 +101,7 @@ public:
     TFormMoneySearch *FormMoneySearch = nullptr;
     TFormGetPayEditor *FormGetPayEditor = nullptr;
     TFormGetPaySearch *FormGetPaySearch = nullptr;
+    TFormSoftSetting *FormSoftSetting = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }
 

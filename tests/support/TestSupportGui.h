@@ -64,6 +64,8 @@ TInk InkIn(const QImage &image, const QRect &area);
 double Contrast(const QColor &a, const QColor &b);
 // Manhattan distance of two colours in RGB.
 int ColourDistance(const QColor &a, const QColor &b);
+// What is wrong with the look of a disabled command next to an enabled one; empty when nothing.
+QString DisabledLook(const TInk &enabled, const TInk &disabled);
 
 // The first text a report grid cuts, as "title: text" (a title with room for its sort marker,
 // a cell as the view lays it out, a footer), or empty text when every one shows whole.

@@ -3,6 +3,7 @@
 #include "CnCalendar.h"
 #include "DataModule.h"
 #include "DemoData.h"
+#include "GetPayReport.h"
 #include "MoneyReport.h"
 #include "ReportStatements.h"
 #include "Schema.h"
@@ -386,6 +387,20 @@ int cmdBench(const QStringList &arguments, Io &io)
     }
     const QString d = SqlText::DateText(day);
     const QString a = u" and "_s;
+    TLoginUser everyone;
+    everyone.UserCheck = true;
+    TLoginUser cashier;
+    cashier.UserName = TLoginUser::CashierName();
+    // The receivable or payable with the most settlements.
+    qint64 busiest = 0;
+    {
+        TRecordSet most;
+        QString error;
+        dm.RunQuery(u"select MoneyGetPay from MoneyRecord where MoneyGetPay>0 group by MoneyGetPay"
+                    " order by count(*) desc limit 1"_s,
+                    &most, &error);
+        busiest = most.value(0, 0).toLongLong();
+    }
     const auto statements = [&dm](const QStringList &list) -> RowSource {
         return [&dm, list](int *count, QString *error) {
             *count = 0;
@@ -422,8 +437,14 @@ int cmdBench(const QStringList &arguments, Io &io)
          statement(ReportStatements::BookBalances(QString(), SqlText::UpToDateCondition(u"MoneyDate"_s, d, a),
                                                   SqlText::UpToDateCondition(u"GetPayDate"_s, d, a))),
          100},
-        {tr("待收待付单据报表，全部"),
-         statement(ReportStatements::GetPayReport(QString(), SqlText::UpToDateCondition(u"MoneyDate"_s, d, a))), 300},
+        {tr("待收待付单据报表，全部"), statement(GetPayReportFor(everyone, QString(), QString())), 300},
+        {tr("待收待付单据报表，一天（结算计到当天）"),
+         statement(GetPayReportFor(everyone, SqlText::OnDateCondition(u"GetPayDate"_s, d, a),
+                                   SqlText::UpToDateCondition(u"MoneyDate"_s, d, a))),
+         50},
+        {tr("待收待付单据报表，全部，无审查权的用户"), statement(GetPayReportFor(cashier, QString(), QString())), 300},
+        {tr("结算列表（结算最多的一张待收待付）"), statement(SettlementsFor(everyone, busiest)), 50},
+        {tr("结算列表，无审查权的用户"), statement(SettlementsFor(cashier, busiest)), 50},
     };
     // The three summary panels: five aggregates each for the day, the month and the quarter.
     cases.append({tr("三个财务状况面板（15 个汇总）"),
@@ -452,33 +473,106 @@ int cmdBench(const QStringList &arguments, Io &io)
     return 0;
 }
 
-int cmdReport(const QStringList &arguments, Io &io)
+// Opens the data file of a report (the second positional argument) and reads the visibility
+// of --user NAME into *user: without the review right only his own rows; without --user
+// everything. -1 when done, else the exit code.
+int openReport(TShareDM &dm, const Args &args, Io &io, TLoginUser *user)
+{
+    if (!openData(dm, args.positional.at(1), io))
+        return 1;
+    if (!args.options.contains(u"user"_s)) {
+        user->UserCheck = true;
+        return -1;
+    }
+    const QString name = args.options.value(u"user"_s);
+    TRecordSet users;
+    QString error;
+    if (!dm.RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(name), &users, &error))
+        return failure(io, error);
+    if (users.recordCount() == 0)
+        return failure(io, tr("没有这个用户：%1").arg(name));
+    *user = TLoginUser::FromRecord(users, 0);
+    return -1;
+}
+
+// The rows of a report's statement as tab-separated text with a header of field names.
+int writeRows(TShareDM &dm, Io &io, const QString &sql, const QStringList &fields)
+{
+    TRecordSet rows;
+    QString error;
+    if (!dm.RunQuery(sql, &rows, &error))
+        return failure(io, error);
+    io.out << ToTsv(rows, fields);
+    return 0;
+}
+
+int reportMoney(const QStringList &arguments, Io &io)
 {
     const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
-    if (!args.error.isEmpty() || args.positional.size() != 2 || args.positional.at(0) != u"money"_s)
+    if (!args.error.isEmpty() || args.positional.size() != 2)
         return usageError(io, args.error.isEmpty()
                                   ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]")
                                   : args.error);
     TShareDM dm;
-    if (!openData(dm, args.positional.at(1), io))
-        return 1;
-    QString base = args.options.value(u"base"_s);
-    QString error;
-    if (args.options.contains(u"user"_s)) {
-        const QString name = args.options.value(u"user"_s);
-        TRecordSet users;
-        if (!dm.RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(name), &users, &error))
-            return failure(io, error);
-        if (users.recordCount() == 0)
-            return failure(io, tr("没有这个用户：%1").arg(name));
-        // His visibility: without the review right only the vouchers he entered.
-        base += TLoginUser::FromRecord(users, 0).RestrictMoney();
-    }
+    TLoginUser user;
+    if (const int code = openReport(dm, args, io, &user); code >= 0)
+        return code;
     TRecordSet rows;
-    if (!RunMoneyReport(dm, base, args.options.value(u"date"_s), &rows, &error))
+    QString error;
+    if (!RunMoneyReport(dm, args.options.value(u"base"_s) + user.RestrictMoney(), args.options.value(u"date"_s), &rows,
+                        &error))
         return failure(io, error);
     io.out << ToTsv(rows, QStringList{u"MoneyIndex"_s} + ReportStatements::MoneyReportFields());
     return 0;
+}
+
+int reportGetPay(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s, u"getpay"_s, u"money"_s}, {});
+    if (!args.error.isEmpty() || args.positional.size() != 2)
+        return usageError(io, args.error.isEmpty()
+                                  ? tr("用法：report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT]")
+                                  : args.error);
+    TShareDM dm;
+    TLoginUser user;
+    if (const int code = openReport(dm, args, io, &user); code >= 0)
+        return code;
+    return writeRows(dm, io, GetPayReportFor(user, args.options.value(u"getpay"_s), args.options.value(u"money"_s)),
+                     QStringList{u"GetPayIndex"_s} + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns()));
+}
+
+int reportSettlements(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s}, {});
+    bool number = false;
+    const qint64 index = args.positional.value(2).toLongLong(&number);
+    if (!args.error.isEmpty() || args.positional.size() != 3 || !number || index <= 0)
+        return usageError(io, args.error.isEmpty() ? tr("用法：report settlements FILE GETPAYINDEX [--user NAME]（GETPAYINDEX 为正整数）")
+                                                   : args.error);
+    TShareDM dm;
+    TLoginUser user;
+    if (const int code = openReport(dm, args, io, &user); code >= 0)
+        return code;
+    TRecordSet rows;
+    QString error;
+    if (!dm.RunQuery(u"select GetPayIndex from GetPayRecord where GetPayIndex="_s + QString::number(index), &rows, &error))
+        return failure(io, error);
+    if (rows.recordCount() == 0)
+        return failure(io, tr("没有这张待收待付单据：%1").arg(index));
+    return writeRows(dm, io, SettlementsFor(user, index),
+                     QStringList{u"MoneyIndex"_s} + ReportStatements::FieldsOf(ReportStatements::SettlementColumns()));
+}
+
+int cmdReport(const QStringList &arguments, Io &io)
+{
+    const QString report = arguments.value(0);
+    if (report == u"money"_s)
+        return reportMoney(arguments, io);
+    if (report == u"getpay"_s)
+        return reportGetPay(arguments, io);
+    if (report == u"settlements"_s)
+        return reportSettlements(arguments, io);
+    return usageError(io, tr("用法：report money|getpay|settlements FILE …"));
 }
 
 // How many positional arguments a subcommand takes (itself included); -1 for an unknown one.
@@ -604,6 +698,10 @@ QString Usage()
               "  sql FILE \"STATEMENT\"            执行一条语句，结果以制表符分隔输出\n"
               "  report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
               "                                  输出收支单据报表（含累计），以制表符分隔\n"
+              "  report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT]\n"
+              "                                  输出待收待付单据报表（含已收/已付、尚欠），以制表符分隔\n"
+              "  report settlements FILE GETPAYINDEX [--user NAME]\n"
+              "                                  输出一张待收待付单据的结算单据（含累计、余额），以制表符分隔\n"
               "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT]\n"
               "                                  测量各报表的用时（对照性能预算）\n"
               "  calendar FROM TO                逐日列出农历日和干支年（日期格式 yyyy-MM-dd）\n");

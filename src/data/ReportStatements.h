@@ -24,15 +24,38 @@ QString MoneyReportRows(const QString &base, const QString &date, const QString 
 // The field names of the money report in the grid's initial order (after MoneyIndex).
 QStringList MoneyReportFields();
 
+// A column of a report grid as the frames show it and the admin tool writes it: field, title,
+// starting width in pixels, a typical text the column must fit, whether the footer sums it
+// and whether it is money (shown with two decimals).
+struct TReportColumn
+{
+    QString Field;
+    QString Title;
+    int Width = 64;
+    QString Sample;
+    bool Sum = false;
+    bool Money = false;
+};
+// The field names of columns, in their order.
+QStringList FieldsOf(const QList<TReportColumn> &columns);
+
 // Receivable and payable report: `getPay` filters GetPayRecord (date included) and applies to
-// the settlements' parent; `money` filters the settling vouchers.
+// the settlements' parent; `money` filters the settling vouchers. Receivables are positive,
+// payables negative; the settled amount "GetPayMoney" counts income plus and expense minus, and
+// the outstanding "GetPayBalance" is the signed face amount less it (both to the cent).
 QString GetPayReport(const QString &getPay, const QString &money);
+// Its grid's columns in their initial order (after GetPayIndex).
+QList<TReportColumn> GetPayReportColumns();
 
 // Per-book balances up to a date: B filters Book, M the vouchers, G the receivables/payables.
 QString BookBalances(const QString &book, const QString &money, const QString &getPay);
 
-// The settlements of one receivable/payable with their running total and outstanding balance.
+// The settlements of one receivable/payable in running order (date, index) with their running
+// total "TotalSum" and what is still outstanding after each, "BalanceSum" (both to the cent).
+// The totals count every settlement of the row; `restriction` only decides which rows show.
 QString Settlements(qint64 getPayIndex, const QString &restriction);
+// The settlement list's columns (after MoneyIndex).
+QList<TReportColumn> SettlementColumns();
 
 // The five aggregates of a period summary panel (see the panel): c1 vouchers of the period,
 // c2 vouchers up to its end, c3 receivables/payables of the period, c4 those up to its end.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportGrid.h"
+#include "ReportStatements.h"
 
 #include <QWidget>
 
@@ -17,6 +18,12 @@ public:
     QPushButton *btnExport = nullptr, *btnPrint = nullptr, *btnSearch = nullptr;
 
     void btnExportClick();
+
+    // Adds a report's columns to a grid: the first column's footer holds the row count, summed
+    // columns a sum, money shows two decimals.
+    static void AddColumns(TReportGrid *grid, const QList<ReportStatements::TReportColumn> &columns);
+    // "共 n 条" in a grid's first footer.
+    static void ShowRowCount(TReportGrid *grid, int rows);
 
 protected:
     TReportFrame(TShareDM &dm, const QString &name, QWidget *parent);

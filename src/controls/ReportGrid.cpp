@@ -508,6 +508,14 @@ int TReportGrid::CurrentRow() const
     return m_query ? m_query->recNo() : -1;
 }
 
+int TReportGrid::RowAt(const QPoint &position) const
+{
+    const QPoint inView = m_view->viewport()->mapFrom(this, position);
+    if (!m_view->viewport()->rect().contains(inView))
+        return -1;
+    return m_view->rowAt(inView.y());
+}
+
 void TReportGrid::SetCurrentRow(int row)
 {
     if (m_query)

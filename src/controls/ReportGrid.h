@@ -133,6 +133,8 @@ public:
     QColor RowTextColor(int row) const;
 
     int CurrentRow() const; // the query's current row, -1 when none
+    // The data row under a point of this widget (a right click's row), -1 when none.
+    int RowAt(const QPoint &position) const;
     void SetCurrentRow(int row);
 
     // Title click: TitleClicked is emitted first; then, unless switched off, SortByTitle runs.

@@ -138,27 +138,32 @@ TStatGrouping StatGrouping(int statType, const QString &userStatField)
         g.StatField = u",year(MoneyDate) as year1,month(MoneyDate) as Month1,day(MoneyDate) as Date1"_s;
         g.StatGroup = u" group by year(MoneyDate),month(MoneyDate),day(MoneyDate)"_s;
         g.StatFieldAs = u",(ltrim(year1)+'年'+ltrim(month1)+'月'+ltrim(date1)+'日') as DateStr"_s;
+        g.StatKeys = u",year1,Month1,Date1"_s;
         break;
     case 2:
         g.StatField = u",year(MoneyDate) as year1,datepart('ww',MoneyDate) as week1"_s;
         g.StatGroup = u" group by year(MoneyDate),datepart('ww',MoneyDate)"_s;
         g.StatFieldAs = u",(ltrim(year1)+'年'+ltrim(week1)+'周') as weekStr"_s;
+        g.StatKeys = u",year1,week1"_s;
         break;
     case 3:
         g.StatField = u",year(MoneyDate) as year1,month(MoneyDate) as month1"_s;
         g.StatGroup = u" group by year(MoneyDate),month(MoneyDate)"_s;
         g.StatFieldAs = u",(ltrim(year1)+'年'+ltrim(month1)+'月') as monthStr"_s;
+        g.StatKeys = u",year1,month1"_s;
         break;
     case 4:
         g.StatField = u",year(MoneyDate) as year1,datepart('q',MoneyDate) as quarter1"_s;
         g.StatGroup = u" group by year(MoneyDate),datepart('q',MoneyDate)"_s;
         g.StatFieldAs = u",(ltrim(year1)+'年'+'第'+ltrim(quarter1)+'季') as quarterStr"_s;
+        g.StatKeys = u",year1,quarter1"_s;
         break;
     default:
         break;
     }
     g.StatField += userStatField;
     g.StatGroup = DropGroupComma(g.StatGroup + userStatField);
+    g.StatKeys += userStatField;
     return g;
 }
 
@@ -178,21 +183,27 @@ QString DropGroupComma(const QString &text)
 
 QString CustomStatistics(const QString &money, const QString &getPay, const TStatGrouping &grouping)
 {
+    const QString sums =
+        u"select Sum(iif(MoneyKind='财务收入',MoneySum,0)) as SumMoneyIn, Sum(iif(MoneyKind='财务支出',MoneySum,0))"
+        " as SumMoneyOut, Sum(iif(MoneyKind='待收记账',MoneySum,0)) as SumShouldGet,Sum(iif(MoneyKind='财务收入' and"
+        " MoneyGetPay>0,MoneySum,0)) as SumRealGet, Sum(iif(MoneyKind='待付记账',MoneySum,0)) as SumShouldPay,"
+        "Sum(iif(MoneyKind='财务支出' and MoneyGetPay>0,MoneySum,0)) as SumRealPay "_s;
+    // Each side grouped on its own; the receivables and payables under the voucher names.
+    const QString vouchers = sums + grouping.StatField + u" from MoneyRecord where 0=0 "_s + money + grouping.StatGroup;
+    const QString getPays = sums + grouping.StatField
+                            + u" from (select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
+                              "GetPayUser as MoneyUser,GetPayClerk as MoneyClerk,GetPayReason as MoneyReason,"
+                              " GetPaySum as MoneySum,0 as MoneyGetPay from GetPayRecord where 0=0 "_s
+                            + getPay + u") as g "_s + grouping.StatGroup;
+    const QString keys = grouping.StatKeys;
+    const QString group = keys.isEmpty() ? QString() : DropGroupComma(u" group by "_s + keys);
     return u"select *,(SumShouldGet-SumRealGet) as SumGetBalance,(SumShouldPay-SumRealPay) as SumPayBalance,"
            "(SumMoneyIn-SumMoneyOut) as MoneyBalance "_s
            + grouping.StatFieldAs
-           + u" from (select Sum(iif(MoneyKind='财务收入',MoneySum,0)) as SumMoneyIn, Sum(iif(MoneyKind='财务支出',MoneySum,0))"
-             " as SumMoneyOut, Sum(iif(MoneyKind='待收记账',MoneySum,0)) as SumShouldGet,Sum(iif(MoneyKind='财务收入' and"
-             " MoneyGetPay>0,MoneySum,0)) as SumRealGet, Sum(iif(MoneyKind='待付记账',MoneySum,0)) as SumShouldPay,"
-             "Sum(iif(MoneyKind='财务支出' and MoneyGetPay>0,MoneySum,0)) as SumRealPay "_s
-           + grouping.StatField
-           + u" from (select MoneyKind,MoneyDate,MoneyBook,MoneyUser,MoneyClerk,MoneyReason,MoneySum,MoneyGetPay from"
-             " MoneyRecord where 0=0 "_s
-           + money
-           + u" union all  select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,GetPayUser as"
-             " MoneyUser,GetPayClerk as MoneyClerk,GetPayReason as MoneyReason, GetPaySum as MoneySum,0 as MoneyGetPay"
-             " from GetPayRecord where 0=0 "_s
-           + getPay + u") as t "_s + grouping.StatGroup + u") as tt"_s;
+           + u" from (select Sum(SumMoneyIn) as SumMoneyIn,Sum(SumMoneyOut) as SumMoneyOut,"
+             "Sum(SumShouldGet) as SumShouldGet,Sum(SumRealGet) as SumRealGet,Sum(SumShouldPay) as SumShouldPay,"
+             "Sum(SumRealPay) as SumRealPay "_s
+           + keys + u" from ("_s + vouchers + u" union all "_s + getPays + u") as t "_s + group + u") as tt"_s;
 }
 
 QStringList PeriodSummary(const QString &c1, const QString &c2, const QString &c3, const QString &c4)

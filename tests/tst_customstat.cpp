@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -129,6 +130,7 @@ private Q_SLOTS:
 
     // The tab through its widgets.
     void gridColumnsFollowTheGrouping();
+    void regroupedColumnsKeepTheirPlaces();
     void drillDown_data();
     void drillDown();
     void doubleClickAndPopupMenu();
@@ -459,6 +461,45 @@ void TestCustomStat::gridColumnsFollowTheGrouping()
     frame.BuildStatistics();
     QCOMPARE(grid->RowCount(), 1);
     QVERIFY(!m_dm->QueryFailed());
+}
+
+// The tab starts ungrouped; grouping later puts the period and grouping columns where they
+// belong, while a move the person made among the money columns is kept.
+void TestCustomStat::regroupedColumnsKeepTheirPlaces()
+{
+    TestSupport::TFakeWorkbench bench;
+    TFrameCustomStat frame(*m_dm, bench);
+    frame.resize(1100, 400);
+    frame.show();
+    frame.BuildStatistics();
+    TReportGrid *grid = frame.DBGridEh1;
+    QHeaderView *header = grid->Header();
+    header->moveSection(header->visualIndex(grid->ColumnIndexOfField(u"SumMoneyOut"_s)),
+                        header->visualIndex(grid->ColumnIndexOfField(u"SumMoneyIn"_s)));
+    frame.FilterList.setValue(u"StatType"_s, u"3"_s);
+    frame.FilterList.setValue(u"UserStatField"_s, u",MoneyBook"_s);
+    frame.BuildStatistics();
+    QStringList shown;
+    for (const int c : grid->VisualOrder())
+        shown << grid->Column(c).FieldName;
+    QCOMPARE(shown.mid(0, 6), (QStringList{u"AutoCalc"_s, u"monthStr"_s, u"MoneyBook"_s, u"SumMoneyOut"_s,
+                                           u"SumMoneyIn"_s, u"MoneyBalance"_s}));
+    // The row number is the first column on screen too.
+    QCOMPARE(grid->CellText(0, 0), u"1"_s);
+
+    // The next run starts ungrouped with the layout stored grouped: the same order, no gaps.
+    frame.SaveColumnLayout();
+    TFrameCustomStat next(*m_dm, bench);
+    next.resize(1100, 400);
+    next.show();
+    next.LoadColumnLayout();
+    next.BuildStatistics();
+    shown.clear();
+    for (const int c : next.DBGridEh1->VisualOrder())
+        shown << next.DBGridEh1->Column(c).FieldName;
+    QCOMPARE(shown, (QStringList{u"AutoCalc"_s, u"SumMoneyOut"_s, u"SumMoneyIn"_s, u"MoneyBalance"_s, u"SumShouldGet"_s,
+                                 u"SumRealGet"_s, u"SumGetBalance"_s, u"SumShouldPay"_s, u"SumRealPay"_s,
+                                 u"SumPayBalance"_s}));
 }
 
 void TestCustomStat::drillDown_data()

@@ -18,6 +18,8 @@ TFrameCustomStat::TFrameCustomStat(TShareDM &dm, IWorkbench &workbench, QWidget 
     // Printing comes with the report builder.
     NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
     DBGridEh1->SetQuery(&ADOQueryMoneyStat);
+    // The columns follow the grouping: the stored layout orders them, it does not place them.
+    DBGridEh1->SetPlacesAsOrder(true);
 
     SpTBXPopupMenu1 = new QMenu(this);
     SpTBXPopupMenu1->setObjectName(u"SpTBXPopupMenu1"_s);

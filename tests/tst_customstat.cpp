@@ -49,16 +49,16 @@ struct Voucher
     int getPay;
 };
 const Voucher kVouchers[] = {
-    {u"财务收入", u"2008-02-28", u"现金", u"张三", 100, u"销售收入", u"小李", u"管理员", 0},
-    {u"财务支出", u"2008-02-29", u"银行", u"李四", 40.25, u"房租", nullptr, u"管理员", 0},
-    {u"财务收入", u"2008-03-01", u"现金", u"张三", 10.1, u"销售收入", u"小李", u"出纳", 0},
-    {u"财务收入", u"2009-12-26", u"现金", u"O'Brien", 20, u"销售收入", u"小王", u"管理员", 0},
-    {u"财务支出", u"2009-12-27", u"银行", u"张三", 5.5, u"水电费", u"小李", u"管理员", 0},
-    {u"财务收入", u"2009-12-31", u"现金", u"张三", 300, u"销售收入", u"小李", u"管理员", 1},
-    {u"财务收入", u"2010-01-01", u"银行", u"李四", 0.1, u"销售收入", u"小王", u"出纳", 0},
-    {u"财务支出", u"2010-01-02", u"银行", u"李四", 0.2, u"进货支出", u"小王", u"管理员", 2},
-    {u"财务收入", u"2010-01-03", u"现金", u"张三", 0.3, u"销售收入", u"", u"管理员", 0},
-    {u"财务支出", u"2010-04-01", u"银行", u"老王's店", 77, u"进货支出", u"小王", u"管理员", 0},
+    { u"财务收入", u"2008-02-28", u"现金", u"张三", 100, u"销售收入", u"小李", u"管理员", 0 },
+    { u"财务支出", u"2008-02-29", u"银行", u"李四", 40.25, u"房租", nullptr, u"管理员", 0 },
+    { u"财务收入", u"2008-03-01", u"现金", u"张三", 10.1, u"销售收入", u"小李", u"出纳", 0 },
+    { u"财务收入", u"2009-12-26", u"现金", u"O'Brien", 20, u"销售收入", u"小王", u"管理员", 0 },
+    { u"财务支出", u"2009-12-27", u"银行", u"张三", 5.5, u"水电费", u"小李", u"管理员", 0 },
+    { u"财务收入", u"2009-12-31", u"现金", u"张三", 300, u"销售收入", u"小李", u"管理员", 1 },
+    { u"财务收入", u"2010-01-01", u"银行", u"李四", 0.1, u"销售收入", u"小王", u"出纳", 0 },
+    { u"财务支出", u"2010-01-02", u"银行", u"李四", 0.2, u"进货支出", u"小王", u"管理员", 2 },
+    { u"财务收入", u"2010-01-03", u"现金", u"张三", 0.3, u"销售收入", u"", u"管理员", 0 },
+    { u"财务支出", u"2010-04-01", u"银行", u"老王's店", 77, u"进货支出", u"小王", u"管理员", 0 },
 };
 
 // The Sunday-first week of a date counted by hand: week 1 holds 1 January, and every Sunday
@@ -102,13 +102,13 @@ struct Sums
     QString text() const
     {
         const auto f = [](double v) { return FormatDisplayNumber(v, u"0.##"_s); };
-        return QStringList{f(in), f(out), f(in - out), f(shouldGet), f(realGet), f(shouldGet - realGet),
-                           f(shouldPay), f(realPay), f(shouldPay - realPay)}
+        return QStringList { f(in), f(out), f(in - out), f(shouldGet), f(realGet), f(shouldGet - realGet), f(shouldPay),
+            f(realPay), f(shouldPay - realPay) }
             .join(u' ');
     }
 };
 
-const QStringList kGroupFields = {u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyClerk"_s, u"MoneyReason"_s};
+const QStringList kGroupFields = { u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyClerk"_s, u"MoneyReason"_s };
 
 } // namespace
 
@@ -174,15 +174,14 @@ void TestCustomStat::initTestCase()
         const QString date = QString::fromUtf16(v.date);
         statements << u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum,"
                       " MoneyReason, MoneyAdmin, MoneyGetPay"_s
-                          + (v.clerk ? u", MoneyClerk"_s : QString()) + u") values ("_s
-                          + SqlText::QuotedStr(u"SZ-"_s + QString(date).remove(u'-') + QString::number(statements.size()))
-                          + u',' + SqlText::QuotedStr(QString::fromUtf16(v.kind)) + u',' + SqlText::QuotedStr(date)
-                          + u',' + SqlText::QuotedStr(QString::fromUtf16(v.book)) + u','
-                          + SqlText::QuotedStr(QString::fromUtf16(v.user)) + u',' + QString::number(v.sum) + u','
-                          + SqlText::QuotedStr(QString::fromUtf16(v.reason)) + u','
-                          + SqlText::QuotedStr(QString::fromUtf16(v.admin)) + u','
-                          + (v.getPay > 0 ? QString::number(v.getPay) : u"null"_s)
-                          + (v.clerk ? u',' + SqlText::QuotedStr(QString::fromUtf16(v.clerk)) : QString()) + u')';
+                + (v.clerk ? u", MoneyClerk"_s : QString()) + u") values ("_s
+                + SqlText::QuotedStr(u"SZ-"_s + QString(date).remove(u'-') + QString::number(statements.size())) + u','
+                + SqlText::QuotedStr(QString::fromUtf16(v.kind)) + u',' + SqlText::QuotedStr(date) + u','
+                + SqlText::QuotedStr(QString::fromUtf16(v.book)) + u',' + SqlText::QuotedStr(QString::fromUtf16(v.user))
+                + u',' + QString::number(v.sum) + u',' + SqlText::QuotedStr(QString::fromUtf16(v.reason)) + u','
+                + SqlText::QuotedStr(QString::fromUtf16(v.admin)) + u','
+                + (v.getPay > 0 ? QString::number(v.getPay) : u"null"_s)
+                + (v.clerk ? u',' + SqlText::QuotedStr(QString::fromUtf16(v.clerk)) : QString()) + u')';
     }
     QVERIFY(dm.BeginTransaction(&error));
     for (const QString &sql : statements) {
@@ -224,7 +223,7 @@ QMap<QString, Sums> TestCustomStat::byHand(int statType, const QStringList &grou
     for (int r = 0; r < all.recordCount(); ++r) {
         if (!everyone && all.value(r, u"MoneyAdmin"_s).toString() != u"出纳"_s)
             continue;
-        QStringList key{periodText(statType, SqlText::ParseDate(all.value(r, u"MoneyDate"_s).toString()))};
+        QStringList key { periodText(statType, SqlText::ParseDate(all.value(r, u"MoneyDate"_s).toString())) };
         for (const QString &g : groups)
             key << keyPart(all.value(r, g));
         Sums &s = out[key.join(u'|')];
@@ -253,17 +252,17 @@ void TestCustomStat::statisticsMatchByHand_data()
     QTest::addColumn<int>("statType");
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<bool>("everyone");
-    const QList<QStringList> groupings = {
-        {}, {u"MoneyBook"_s}, {u"MoneyUser"_s, u"MoneyClerk"_s}, {u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyReason"_s, u"MoneyClerk"_s}};
-    const QStringList periods = {u"no period"_s, u"day"_s, u"week"_s, u"month"_s, u"quarter"_s};
+    const QList<QStringList> groupings = { {}, { u"MoneyBook"_s }, { u"MoneyUser"_s, u"MoneyClerk"_s },
+        { u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyReason"_s, u"MoneyClerk"_s } };
+    const QStringList periods = { u"no period"_s, u"day"_s, u"week"_s, u"month"_s, u"quarter"_s };
     for (int t = 0; t <= 4; ++t) {
         for (const QStringList &g : groupings) {
             const QString name = periods.at(t) + u" by "_s + (g.isEmpty() ? u"nothing"_s : g.join(u','));
             QTest::newRow(qPrintable(name)) << t << g << true;
         }
     }
-    QTest::newRow("week by book, a user without the review right") << 2 << QStringList{u"MoneyBook"_s} << false;
-    QTest::newRow("nothing, a user without the review right") << 0 << QStringList{} << false;
+    QTest::newRow("week by book, a user without the review right") << 2 << QStringList { u"MoneyBook"_s } << false;
+    QTest::newRow("nothing, a user without the review right") << 0 << QStringList {} << false;
 }
 
 void TestCustomStat::statisticsMatchByHand()
@@ -284,7 +283,7 @@ void TestCustomStat::statisticsMatchByHand()
     QMap<QString, Sums> got;
     const QString periodField = Statistics::PeriodColumn(statType);
     for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList key{periodField.isEmpty() ? QString() : rows.value(r, periodField).toString()};
+        QStringList key { periodField.isEmpty() ? QString() : rows.value(r, periodField).toString() };
         for (const QString &g : groups)
             key << keyPart(rows.value(r, g));
         Sums s;
@@ -294,10 +293,10 @@ void TestCustomStat::statisticsMatchByHand()
         s.realGet = rows.value(r, u"SumRealGet"_s).toDouble();
         s.shouldPay = rows.value(r, u"SumShouldPay"_s).toDouble();
         s.realPay = rows.value(r, u"SumRealPay"_s).toDouble();
-        QCOMPARE(Statistics::PlainMoney(rows.value(r, u"MoneyBalance"_s).toDouble()),
-                 Statistics::PlainMoney(s.in - s.out));
+        QCOMPARE(
+            Statistics::PlainMoney(rows.value(r, u"MoneyBalance"_s).toDouble()), Statistics::PlainMoney(s.in - s.out));
         QCOMPARE(Statistics::PlainMoney(rows.value(r, u"SumGetBalance"_s).toDouble()),
-                 Statistics::PlainMoney(s.shouldGet - s.realGet));
+            Statistics::PlainMoney(s.shouldGet - s.realGet));
         QVERIFY2(!got.contains(key.join(u'|')), qPrintable(key.join(u'|')));
         got.insert(key.join(u'|'), s);
 
@@ -311,25 +310,26 @@ void TestCustomStat::statisticsMatchByHand()
         TRecordSet money, getPay;
         QVERIFY2(m_dm->RunQuery(u"select Sum(iif(MoneyKind='财务收入',MoneySum,0)) as i,Sum(iif(MoneyKind='财务支出',"
                                 "MoneySum,0)) as o from MoneyRecord where 0=0 "_s
-                                    + m_dm->LoginUser().RestrictMoney()
-                                    + Statistics::RowPeriodCondition(statType, period, u"MoneyDate"_s) + fields0,
-                                &money, &error),
-                 qPrintable(error));
-        QVERIFY2(m_dm->RunQuery(u"select Sum(iif(GetPayKind='待收记账',GetPaySum,0)) as g,Sum(iif(GetPayKind='待付记账',"
-                                "GetPaySum,0)) as p from GetPayRecord where 0=0 "_s
-                                    + m_dm->LoginUser().RestrictGetPay()
-                                    + Statistics::RowPeriodCondition(statType, period, u"GetPayDate"_s) + fields1,
-                                &getPay, &error),
-                 qPrintable(error));
+                         + m_dm->LoginUser().RestrictMoney()
+                         + Statistics::RowPeriodCondition(statType, period, u"MoneyDate"_s) + fields0,
+                     &money, &error),
+            qPrintable(error));
+        QVERIFY2(
+            m_dm->RunQuery(u"select Sum(iif(GetPayKind='待收记账',GetPaySum,0)) as g,Sum(iif(GetPayKind='待付记账',"
+                           "GetPaySum,0)) as p from GetPayRecord where 0=0 "_s
+                    + m_dm->LoginUser().RestrictGetPay()
+                    + Statistics::RowPeriodCondition(statType, period, u"GetPayDate"_s) + fields1,
+                &getPay, &error),
+            qPrintable(error));
         const QString what = key.join(u'|') + u": "_s + fields0;
         QCOMPARE(Statistics::PlainMoney(money.value(0, u"i"_s).toDouble()) + u' ' + what,
-                 Statistics::PlainMoney(s.in) + u' ' + what);
+            Statistics::PlainMoney(s.in) + u' ' + what);
         QCOMPARE(Statistics::PlainMoney(money.value(0, u"o"_s).toDouble()) + u' ' + what,
-                 Statistics::PlainMoney(s.out) + u' ' + what);
+            Statistics::PlainMoney(s.out) + u' ' + what);
         QCOMPARE(Statistics::PlainMoney(getPay.value(0, u"g"_s).toDouble()) + u' ' + what,
-                 Statistics::PlainMoney(s.shouldGet) + u' ' + what);
+            Statistics::PlainMoney(s.shouldGet) + u' ' + what);
         QCOMPARE(Statistics::PlainMoney(getPay.value(0, u"p"_s).toDouble()) + u' ' + what,
-                 Statistics::PlainMoney(s.shouldPay) + u' ' + what);
+            Statistics::PlainMoney(s.shouldPay) + u' ' + what);
     }
     const QMap<QString, Sums> expected = byHand(statType, groups, everyone);
     QCOMPARE(got.keys(), expected.keys());
@@ -348,7 +348,8 @@ void TestCustomStat::weekRange_data()
     QTest::newRow("first week of 2010, cut at 1 January") << 2010 << 1 << QDate(2010, 1, 1) << QDate(2010, 1, 2);
     QTest::newRow("second week of 2010") << 2010 << 2 << QDate(2010, 1, 3) << QDate(2010, 1, 9);
     QTest::newRow("first week of 2009") << 2009 << 1 << QDate(2009, 1, 1) << QDate(2009, 1, 3);
-    QTest::newRow("a 54th week: leap 2000 ends on a Sunday") << 2000 << 54 << QDate(2000, 12, 31) << QDate(2000, 12, 31);
+    QTest::newRow("a 54th week: leap 2000 ends on a Sunday")
+        << 2000 << 54 << QDate(2000, 12, 31) << QDate(2000, 12, 31);
     QTest::newRow("a year starting on Sunday") << 2006 << 1 << QDate(2006, 1, 1) << QDate(2006, 1, 7);
 }
 
@@ -373,11 +374,12 @@ void TestCustomStat::periodOfRow_data()
     QTest::addColumn<QString>("condition");
     QTest::newRow("no period") << 0 << u"anything"_s << QString();
     QTest::newRow("leap day") << 1 << u"2008年2月29日"_s << u" and MoneyDate between #2008-02-29# and #2008-02-29#"_s;
-    QTest::newRow("week across the year end") << 2 << u"2009年53周"_s
-                                              << u" and MoneyDate between #2009-12-27# and #2009-12-31#"_s;
+    QTest::newRow("week across the year end")
+        << 2 << u"2009年53周"_s << u" and MoneyDate between #2009-12-27# and #2009-12-31#"_s;
     QTest::newRow("leap February") << 3 << u"2008年2月"_s << u" and MoneyDate between #2008-02-01# and #2008-02-29#"_s;
     QTest::newRow("February") << 3 << u"2009年2月"_s << u" and MoneyDate between #2009-02-01# and #2009-02-28#"_s;
-    QTest::newRow("third quarter") << 4 << u"2009年第3季"_s << u" and MoneyDate between #2009-07-01# and #2009-09-30#"_s;
+    QTest::newRow("third quarter") << 4 << u"2009年第3季"_s
+                                   << u" and MoneyDate between #2009-07-01# and #2009-09-30#"_s;
     QTest::newRow("last quarter") << 4 << u"2009年第4季"_s << u" and MoneyDate between #2009-10-01# and #2009-12-31#"_s;
     // A text that is no period of the kind selects nothing rather than everything.
     QTest::newRow("not a date") << 1 << u"2009年2月30日"_s << u" and 0=1"_s;
@@ -421,9 +423,10 @@ void TestCustomStat::gridColumnsFollowTheGrouping()
     QStringList titles;
     for (int c = 0; c < grid->ColumnCount(); ++c)
         titles << grid->Column(c).Title;
-    QCOMPARE(titles, (QStringList{u"序号"_s, u"月份"_s, u"账簿名称"_s, u"财务收支|收入"_s, u"财务收支|支出"_s,
-                                  u"财务收支|差额"_s, u"待收记账|待收款"_s, u"待收记账|实收款"_s, u"待收记账|待收余"_s,
-                                  u"待付记账|待付款"_s, u"待付记账|实付款"_s, u"待付记账|待付余"_s}));
+    QCOMPARE(titles,
+        (QStringList { u"序号"_s, u"月份"_s, u"账簿名称"_s, u"财务收支|收入"_s, u"财务收支|支出"_s, u"财务收支|差额"_s,
+            u"待收记账|待收款"_s, u"待收记账|实收款"_s, u"待收记账|待收余"_s, u"待付记账|待付款"_s,
+            u"待付记账|实付款"_s, u"待付记账|待付余"_s }));
     QCOMPARE(grid->TitleLevels(), 2);
     // The period's helper columns are no fields of the tab.
     QVERIFY(!frame.StatFields().contains(u"year1"_s, Qt::CaseInsensitive));
@@ -475,15 +478,16 @@ void TestCustomStat::regroupedColumnsKeepTheirPlaces()
     TReportGrid *grid = frame.DBGridEh1;
     QHeaderView *header = grid->Header();
     header->moveSection(header->visualIndex(grid->ColumnIndexOfField(u"SumMoneyOut"_s)),
-                        header->visualIndex(grid->ColumnIndexOfField(u"SumMoneyIn"_s)));
+        header->visualIndex(grid->ColumnIndexOfField(u"SumMoneyIn"_s)));
     frame.FilterList.setValue(u"StatType"_s, u"3"_s);
     frame.FilterList.setValue(u"UserStatField"_s, u",MoneyBook"_s);
     frame.BuildStatistics();
     QStringList shown;
     for (const int c : grid->VisualOrder())
         shown << grid->Column(c).FieldName;
-    QCOMPARE(shown.mid(0, 6), (QStringList{u"AutoCalc"_s, u"monthStr"_s, u"MoneyBook"_s, u"SumMoneyOut"_s,
-                                           u"SumMoneyIn"_s, u"MoneyBalance"_s}));
+    QCOMPARE(shown.mid(0, 6),
+        (QStringList {
+            u"AutoCalc"_s, u"monthStr"_s, u"MoneyBook"_s, u"SumMoneyOut"_s, u"SumMoneyIn"_s, u"MoneyBalance"_s }));
     // The row number is the first column on screen too.
     QCOMPARE(grid->CellText(0, 0), u"1"_s);
 
@@ -497,9 +501,9 @@ void TestCustomStat::regroupedColumnsKeepTheirPlaces()
     shown.clear();
     for (const int c : next.DBGridEh1->VisualOrder())
         shown << next.DBGridEh1->Column(c).FieldName;
-    QCOMPARE(shown, (QStringList{u"AutoCalc"_s, u"SumMoneyOut"_s, u"SumMoneyIn"_s, u"MoneyBalance"_s, u"SumShouldGet"_s,
-                                 u"SumRealGet"_s, u"SumGetBalance"_s, u"SumShouldPay"_s, u"SumRealPay"_s,
-                                 u"SumPayBalance"_s}));
+    QCOMPARE(shown,
+        (QStringList { u"AutoCalc"_s, u"SumMoneyOut"_s, u"SumMoneyIn"_s, u"MoneyBalance"_s, u"SumShouldGet"_s,
+            u"SumRealGet"_s, u"SumGetBalance"_s, u"SumShouldPay"_s, u"SumRealPay"_s, u"SumPayBalance"_s }));
 }
 
 void TestCustomStat::drillDown_data()
@@ -514,32 +518,33 @@ void TestCustomStat::drillDown_data()
     const QString base = u" and  InStr(MoneyBook,'现')"_s;
     const QString getPayBase = u" and GetPayDate <= #2010-12-31# and  InStr(GetPayBook,'现')"_s;
     QTest::newRow("no period: the report's date condition is empty")
-        << 0 << u",MoneyBook,MoneyUser,MoneyReason,MoneyClerk"_s
-        << QStringList{u"MoneyUser"_s, u"O'Brien"_s} << QString()
+        << 0 << u",MoneyBook,MoneyUser,MoneyReason,MoneyClerk"_s << QStringList { u"MoneyUser"_s, u"O'Brien"_s }
+        << QString()
         << base + u" and MoneyBook='现金' and MoneyUser='O''Brien' and MoneyClerk='小王' and MoneyReason='销售收入'"_s
         << getPayBase
-               + u" and GetPayBook='现金' and GetPayUser='O''Brien' and GetPayClerk='小王' and GetPayReason='销售收入'"_s;
+            + u" and GetPayBook='现金' and GetPayUser='O''Brien' and GetPayClerk='小王' and GetPayReason='销售收入'"_s;
     QTest::newRow("week across the year end, by book")
-        << 2 << u",MoneyBook"_s << QStringList{u"weekStr"_s, u"2009年53周"_s}
+        << 2 << u",MoneyBook"_s << QStringList { u"weekStr"_s, u"2009年53周"_s }
         << u" and MoneyDate between #2009-12-27# and #2009-12-31#"_s << base + u" and MoneyBook='现金'"_s
         << getPayBase + u" and GetPayDate between #2009-12-27# and #2009-12-31# and GetPayBook='现金'"_s;
-    QTest::newRow("second week of 2010")
-        << 2 << QString() << QStringList{u"weekStr"_s, u"2010年2周"_s}
-        << u" and MoneyDate between #2010-01-03# and #2010-01-09#"_s << base
-        << getPayBase + u" and GetPayDate between #2010-01-03# and #2010-01-09#"_s;
-    QTest::newRow("leap February") << 3 << QString() << QStringList{u"monthStr"_s, u"2008年2月"_s}
+    QTest::newRow("second week of 2010") << 2 << QString() << QStringList { u"weekStr"_s, u"2010年2周"_s }
+                                         << u" and MoneyDate between #2010-01-03# and #2010-01-09#"_s << base
+                                         << getPayBase + u" and GetPayDate between #2010-01-03# and #2010-01-09#"_s;
+    QTest::newRow("leap February") << 3 << QString() << QStringList { u"monthStr"_s, u"2008年2月"_s }
                                    << u" and MoneyDate between #2008-02-01# and #2008-02-29#"_s << base
                                    << getPayBase + u" and GetPayDate between #2008-02-01# and #2008-02-29#"_s;
-    QTest::newRow("a day, by customer")
-        << 1 << u",MoneyUser"_s << QStringList{u"DateStr"_s, u"2008年2月28日"_s}
-        << u" and MoneyDate between #2008-02-28# and #2008-02-28#"_s << base + u" and MoneyUser='张三'"_s
-        << getPayBase + u" and GetPayDate between #2008-02-28# and #2008-02-28# and GetPayUser='张三'"_s;
+    QTest::newRow("a day, by customer") << 1 << u",MoneyUser"_s << QStringList { u"DateStr"_s, u"2008年2月28日"_s }
+                                        << u" and MoneyDate between #2008-02-28# and #2008-02-28#"_s
+                                        << base + u" and MoneyUser='张三'"_s
+                                        << getPayBase
+            + u" and GetPayDate between #2008-02-28# and #2008-02-28# and GetPayUser='张三'"_s;
     QTest::newRow("a quarter, by clerk and category, the conditions in their fixed order")
-        << 4 << u",MoneyReason,MoneyClerk"_s << QStringList{u"quarterStr"_s, u"2009年第4季"_s, u"MoneyClerk"_s, u"小李"_s}
+        << 4 << u",MoneyReason,MoneyClerk"_s
+        << QStringList { u"quarterStr"_s, u"2009年第4季"_s, u"MoneyClerk"_s, u"小李"_s }
         << u" and MoneyDate between #2009-10-01# and #2009-12-31#"_s
         << base + u" and MoneyClerk='小李' and MoneyReason='销售收入'"_s
         << getPayBase
-               + u" and GetPayDate between #2009-10-01# and #2009-12-31# and GetPayClerk='小李' and GetPayReason='销售收入'"_s;
+            + u" and GetPayDate between #2009-10-01# and #2009-12-31# and GetPayClerk='小李' and GetPayReason='销售收入'"_s;
 }
 
 void TestCustomStat::drillDown()
@@ -558,7 +563,8 @@ void TestCustomStat::drillDown()
     frame.FilterList.setValue(u"UserStatField"_s, groups);
     frame.FilterList.setValue(u"MoneyBaseFilter"_s, u" and  InStr(MoneyBook,'现')"_s);
     frame.FilterList.setValue(u"MoneyDateFilter"_s, u" and MoneyDate <= #2010-12-31#"_s);
-    frame.FilterList.setValue(u"GetPayRecordFilter"_s, u" and GetPayDate <= #2010-12-31# and  InStr(GetPayBook,'现')"_s);
+    frame.FilterList.setValue(
+        u"GetPayRecordFilter"_s, u" and GetPayDate <= #2010-12-31# and  InStr(GetPayBook,'现')"_s);
     frame.BuildStatistics();
     QHash<QString, QString> cells;
     for (qsizetype i = 0; i + 1 < row.size(); i += 2)
@@ -567,7 +573,7 @@ void TestCustomStat::drillDown()
     bench.MoneyFilter.setValue(u"MoneyDateFilter"_s, u" and MoneyDate = #2010-02-03#"_s);
 
     frame.SpTBXItem1Click();
-    QCOMPARE(bench.TabsShown, QStringList{u"收支单据报表"_s});
+    QCOMPARE(bench.TabsShown, QStringList { u"收支单据报表"_s });
     QCOMPARE(bench.MoneyFilter.value(u"MoneyDateFilter"_s), moneyDate);
     QCOMPARE(bench.MoneyFilter.value(u"MoneyBaseFilter"_s), moneyBase);
 
@@ -598,13 +604,13 @@ void TestCustomStat::doubleClickAndPopupMenu()
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rowRect.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rowRect.center());
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rowRect.center());
-    QCOMPARE(bench.TabsShown, QStringList{u"收支单据报表"_s});
-    QCOMPARE(bench.MoneyFilter.value(u"MoneyDateFilter"_s),
-             Statistics::RowPeriodCondition(3, second, u"MoneyDate"_s));
+    QCOMPARE(bench.TabsShown, QStringList { u"收支单据报表"_s });
+    QCOMPARE(bench.MoneyFilter.value(u"MoneyDateFilter"_s), Statistics::RowPeriodCondition(3, second, u"MoneyDate"_s));
 
     // A right click on a row picks it and offers the two drill-downs, 反查财务收支 first.
     const QRect third = view->visualRect(view->model()->index(2, monthColumn));
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, third.center(), view->viewport()->mapToGlobal(third.center()));
+    QContextMenuEvent menuEvent(
+        QContextMenuEvent::Mouse, third.center(), view->viewport()->mapToGlobal(third.center()));
     QCoreApplication::sendEvent(view->viewport(), &menuEvent);
     QTRY_VERIFY(frame.SpTBXPopupMenu1->isVisible());
     QCOMPARE(frame.ADOQueryMoneyStat.recNo(), 2);
@@ -612,11 +618,12 @@ void TestCustomStat::doubleClickAndPopupMenu()
     QCOMPARE(frame.SpTBXPopupMenu1->actions().value(1)->text(), u"反查待收待付"_s);
     QCOMPARE(frame.SpTBXPopupMenu1->defaultAction(), frame.SpTBXItem1);
     const QString thirdMonth = frame.DBGridEh1->CellText(2, monthColumn);
-    QTest::mouseClick(frame.SpTBXPopupMenu1, Qt::LeftButton, {},
-                      frame.SpTBXPopupMenu1->actionGeometry(frame.SpTBXItem2).center());
+    QTest::mouseClick(
+        frame.SpTBXPopupMenu1, Qt::LeftButton, {}, frame.SpTBXPopupMenu1->actionGeometry(frame.SpTBXItem2).center());
     QTRY_VERIFY(!frame.SpTBXPopupMenu1->isVisible());
     QCOMPARE(bench.TabsShown.last(), u"待收待付单据报表"_s);
-    QCOMPARE(bench.GetPayFilter.value(u"GetPayFilter"_s), Statistics::RowPeriodCondition(3, thirdMonth, u"GetPayDate"_s));
+    QCOMPARE(
+        bench.GetPayFilter.value(u"GetPayFilter"_s), Statistics::RowPeriodCondition(3, thirdMonth, u"GetPayDate"_s));
 }
 
 void TestCustomStat::drillDownWithoutRows()
@@ -652,12 +659,13 @@ void TestCustomStat::dialogTexts()
         QCOMPARE(d->grpStatAngle->title(), u"统计角度"_s);
         QCOMPARE(d->grpStatType->title(), u"统计方式"_s);
         QCOMPARE(d->grpStatFilter->title(), u"统计过滤"_s);
-        QCOMPARE((QStringList{d->cbBookName->text(), d->cbStatUser->text(), d->cbStatReason->text(), d->cbStatClerk->text()}),
-                 (QStringList{u"账簿名称"_s, u"客户名称"_s, u"收支种类"_s, u"业务员"_s}));
+        QCOMPARE((QStringList {
+                     d->cbBookName->text(), d->cbStatUser->text(), d->cbStatReason->text(), d->cbStatClerk->text() }),
+            (QStringList { u"账簿名称"_s, u"客户名称"_s, u"收支种类"_s, u"业务员"_s }));
         QStringList periods;
         for (int i = 0; i < d->cbxStatType->count(); ++i)
             periods << d->cbxStatType->itemText(i);
-        QCOMPARE(periods, (QStringList{u"默认"_s, u"按日统计"_s, u"按周统计"_s, u"按月统计"_s, u"按季度统计"_s}));
+        QCOMPARE(periods, (QStringList { u"默认"_s, u"按日统计"_s, u"按周统计"_s, u"按月统计"_s, u"按季度统计"_s }));
         QVERIFY(!d->cbxStatType->isEditable());
         QCOMPARE(d->cbxStatType->currentIndex(), 0);
         QCOMPARE(d->cbDateCheck->text(), u"单据日期"_s);
@@ -668,7 +676,7 @@ void TestCustomStat::dialogTexts()
         QVERIFY(!d->dtMoneyDateStart->isEnabled() && !d->dtMoneyDateEnd->isEnabled());
         QCOMPARE(d->dtMoneyDateStart->date(), QDate(2010, 1, 1));
         QCOMPARE(d->dtMoneyDateEnd->date(), QDate(2010, 1, 31));
-        for (QComboBox *box : {d->cbxBookName, d->cbxStatUser, d->cbxStatReason, d->cbxStatClerk}) {
+        for (QComboBox *box : { d->cbxBookName, d->cbxStatUser, d->cbxStatReason, d->cbxStatClerk }) {
             QCOMPARE(box->currentText(), u"全部"_s);
             QVERIFY(box->isEditable());
         }
@@ -679,7 +687,7 @@ void TestCustomStat::dialogTexts()
         for (QWidget *w : d->findChildren<QWidget *>()) {
             if (w->isVisible())
                 QVERIFY2(w->width() >= std::min(w->sizeHint().width(), w->minimumSizeHint().width()),
-                         qPrintable(w->objectName()));
+                    qPrintable(w->objectName()));
         }
         QTest::keyClick(d, Qt::Key_Escape);
     });
@@ -690,7 +698,8 @@ void TestCustomStat::dialogResults()
 {
     TFormMoneyCustomStatSearch dialog(*m_dm);
     // Nothing chosen: no grouping, no conditions.
-    TestSupport::WhenShown<TFormMoneyCustomStatSearch>([](TFormMoneyCustomStatSearch *d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); });
+    TestSupport::WhenShown<TFormMoneyCustomStatSearch>(
+        [](TFormMoneyCustomStatSearch *d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QCOMPARE(dialog.StatType, u"0"_s);
     QCOMPARE(dialog.UserStatField, QString());
@@ -716,9 +725,10 @@ void TestCustomStat::dialogResults()
     QCOMPARE(dialog.UserStatField, u",MoneyBook,MoneyClerk"_s);
     QCOMPARE(dialog.MoneyDateFilter, u" and MoneyDate between #2009-12-27# and #2010-01-02#"_s);
     QCOMPARE(dialog.MoneyBaseFilter,
-             u" and  InStr(MoneyBook,'现金') and  InStr(MoneyUser,'O''Br') and  InStr(MoneyClerk,'小王')"_s);
-    QCOMPARE(dialog.GetPayRecordFilter, u" and GetPayDate between #2009-12-27# and #2010-01-02#"
-                                        " and  InStr(GetPayBook,'现金') and  InStr(GetPayUser,'O''Br') and  InStr(GetPayClerk,'小王')"_s);
+        u" and  InStr(MoneyBook,'现金') and  InStr(MoneyUser,'O''Br') and  InStr(MoneyClerk,'小王')"_s);
+    QCOMPARE(dialog.GetPayRecordFilter,
+        u" and GetPayDate between #2009-12-27# and #2010-01-02#"
+        " and  InStr(GetPayBook,'现金') and  InStr(GetPayUser,'O''Br') and  InStr(GetPayClerk,'小王')"_s);
 
     // The conditions run: O'Brien's 20 on 26 December is the only voucher left.
     TestSupport::TFakeWorkbench bench;
@@ -806,8 +816,8 @@ void TestCustomStat::summaryLabels()
     bench.Date = QDate(2010, 1, 2);
     TFrameFinanceStat day(*m_dm, bench);
     day.show();
-    const QList<QLabel *> values = {day.lblMoneyIn, day.lblMoneyOut, day.lblMoneyBalance, day.lblGetSum, day.lblGetRealSum,
-                                    day.lblGetBalance, day.lblPaySum, day.lblPayRealSum, day.lblPayBalance};
+    const QList<QLabel *> values = { day.lblMoneyIn, day.lblMoneyOut, day.lblMoneyBalance, day.lblGetSum,
+        day.lblGetRealSum, day.lblGetBalance, day.lblPaySum, day.lblPayRealSum, day.lblPayBalance };
     // Before the first refresh a figure reads as it will after it.
     for (const QLabel *l : values)
         QCOMPARE(l->text(), u"¥0.00"_s);
@@ -839,43 +849,44 @@ void TestCustomStat::adminSummary()
 {
     m_dm.reset();
     const QString file = m_folder->dataFile();
-    const TestSupport::AdminResult r =
-        TestSupport::RunAdmin({u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-01-02"_s});
+    const TestSupport::AdminResult r
+        = TestSupport::RunAdmin({ u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-01-02"_s });
     QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, 0);
     // 2010-01-02: income 0.1 on the 1st; expense 0.2 (settling the payable) on the 2nd; the
     // receivable of 1000 (30 Dec) settled by 300 (31 Dec).
-    QCOMPARE(r.out, u"day\t当日收入\t0\n"
-                    "day\t当日支出\t0.2\n"
-                    "day\t累计收支\t384.25\n"
-                    "day\t当日待收\t0\n"
-                    "day\t当日收款\t0\n"
-                    "day\t累待收余\t700\n"
-                    "day\t当日待付\t50\n"
-                    "day\t当日付款\t0.2\n"
-                    "day\t累待付余\t49.8\n"
-                    "month\t本月收入\t0.4\n"
-                    "month\t本月支出\t0.2\n"
-                    "month\t累计收支\t384.55\n"
-                    "month\t本月待收\t0\n"
-                    "month\t本月收款\t0\n"
-                    "month\t累待收余\t700\n"
-                    "month\t本月待付\t50\n"
-                    "month\t本月付款\t0.2\n"
-                    "month\t累待付余\t49.8\n"
-                    "quarter\t本季收入\t0.4\n"
-                    "quarter\t本季支出\t0.2\n"
-                    "quarter\t累计收支\t384.55\n"
-                    "quarter\t本季待收\t0\n"
-                    "quarter\t本季收款\t0\n"
-                    "quarter\t累待收余\t700\n"
-                    "quarter\t本季待付\t50\n"
-                    "quarter\t本季付款\t0.2\n"
-                    "quarter\t累待付余\t49.8\n"_s);
+    QCOMPARE(r.out,
+        u"day\t当日收入\t0\n"
+        "day\t当日支出\t0.2\n"
+        "day\t累计收支\t384.25\n"
+        "day\t当日待收\t0\n"
+        "day\t当日收款\t0\n"
+        "day\t累待收余\t700\n"
+        "day\t当日待付\t50\n"
+        "day\t当日付款\t0.2\n"
+        "day\t累待付余\t49.8\n"
+        "month\t本月收入\t0.4\n"
+        "month\t本月支出\t0.2\n"
+        "month\t累计收支\t384.55\n"
+        "month\t本月待收\t0\n"
+        "month\t本月收款\t0\n"
+        "month\t累待收余\t700\n"
+        "month\t本月待付\t50\n"
+        "month\t本月付款\t0.2\n"
+        "month\t累待付余\t49.8\n"
+        "quarter\t本季收入\t0.4\n"
+        "quarter\t本季支出\t0.2\n"
+        "quarter\t累计收支\t384.55\n"
+        "quarter\t本季待收\t0\n"
+        "quarter\t本季收款\t0\n"
+        "quarter\t累待收余\t700\n"
+        "quarter\t本季待付\t50\n"
+        "quarter\t本季付款\t0.2\n"
+        "quarter\t累待付余\t49.8\n"_s);
 
     // 出纳 sees his own rows: the income of 0.1 and the payable (its settlement is not his).
-    const TestSupport::AdminResult own =
-        TestSupport::RunAdmin({u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-01-01"_s, u"--user"_s, u"出纳"_s});
+    const TestSupport::AdminResult own = TestSupport::RunAdmin(
+        { u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-01-01"_s, u"--user"_s, u"出纳"_s });
     QCOMPARE(own.exitCode, 0);
     const QStringList lines = own.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 27);
@@ -885,14 +896,14 @@ void TestCustomStat::adminSummary()
     QCOMPARE(lines.at(16), u"month\t本月付款\t0"_s);
 
     const QList<QStringList> wrong = {
-        {u"report"_s, u"summary"_s, file},
-        {u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-02-30"_s},
-        {u"report"_s, u"summary"_s, u"--date"_s, u"2010-01-02"_s},
+        { u"report"_s, u"summary"_s, file },
+        { u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-02-30"_s },
+        { u"report"_s, u"summary"_s, u"--date"_s, u"2010-01-02"_s },
     };
     for (const QStringList &arguments : wrong)
         QCOMPARE(TestSupport::RunAdmin(arguments).exitCode, 2);
-    const TestSupport::AdminResult nobody =
-        TestSupport::RunAdmin({u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-01-02"_s, u"--user"_s, u"谁"_s});
+    const TestSupport::AdminResult nobody = TestSupport::RunAdmin(
+        { u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-01-02"_s, u"--user"_s, u"谁"_s });
     QCOMPARE(nobody.exitCode, 1);
 }
 
@@ -900,47 +911,50 @@ void TestCustomStat::adminStats()
 {
     m_dm.reset();
     const QString file = m_folder->dataFile();
-    const TestSupport::AdminResult r = TestSupport::RunAdmin(
-        {u"report"_s, u"stats"_s, file, u"--type"_s, u"2"_s, u"--group"_s, u",MoneyBook"_s, u"--date"_s,
-         u" and MoneyDate between #2009-12-20# and #2010-01-09#"_s, u"--getpay"_s,
-         u" and GetPayDate between #2009-12-20# and #2010-01-09#"_s});
+    const TestSupport::AdminResult r = TestSupport::RunAdmin({ u"report"_s, u"stats"_s, file, u"--type"_s, u"2"_s,
+        u"--group"_s, u",MoneyBook"_s, u"--date"_s, u" and MoneyDate between #2009-12-20# and #2010-01-09#"_s,
+        u"--getpay"_s, u" and GetPayDate between #2009-12-20# and #2010-01-09#"_s });
     QCOMPARE(r.err, QString());
     QCOMPARE(r.exitCode, 0);
     QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.value(0), u"weekStr\tMoneyBook\tSumMoneyIn\tSumMoneyOut\tMoneyBalance\tSumShouldGet\tSumRealGet\t"
-                             "SumGetBalance\tSumShouldPay\tSumRealPay\tSumPayBalance"_s);
+    QCOMPARE(lines.value(0),
+        u"weekStr\tMoneyBook\tSumMoneyIn\tSumMoneyOut\tMoneyBalance\tSumShouldGet\tSumRealGet\t"
+        "SumGetBalance\tSumShouldPay\tSumRealPay\tSumPayBalance"_s);
     lines.removeFirst();
     lines.sort();
-    QCOMPARE(lines, (QStringList{
-                        u"2009年52周\t现金\t20\t0\t20\t0\t0\t0\t0\t0\t0"_s,
-                        u"2009年53周\t现金\t300\t0\t300\t1000\t300\t700\t0\t0\t0"_s,
-                        u"2009年53周\t银行\t0\t5.5\t-5.5\t0\t0\t0\t0\t0\t0"_s,
-                        u"2010年1周\t银行\t0.1\t0.2\t-0.1\t0\t0\t0\t50\t0.2\t49.8"_s,
-                        u"2010年2周\t现金\t0.3\t0\t0.3\t0\t0\t0\t0\t0\t0"_s,
-                    }));
+    QCOMPARE(lines,
+        (QStringList {
+            u"2009年52周\t现金\t20\t0\t20\t0\t0\t0\t0\t0\t0"_s,
+            u"2009年53周\t现金\t300\t0\t300\t1000\t300\t700\t0\t0\t0"_s,
+            u"2009年53周\t银行\t0\t5.5\t-5.5\t0\t0\t0\t0\t0\t0"_s,
+            u"2010年1周\t银行\t0.1\t0.2\t-0.1\t0\t0\t0\t50\t0.2\t49.8"_s,
+            u"2010年2周\t现金\t0.3\t0\t0.3\t0\t0\t0\t0\t0\t0"_s,
+        }));
 
     // No grouping, one user's rows, a text condition: one row of totals.
     const TestSupport::AdminResult own = TestSupport::RunAdmin(
-        {u"report"_s, u"stats"_s, file, u"--user"_s, u"出纳"_s, u"--money"_s, u" and  InStr(MoneyUser,'李')"_s});
+        { u"report"_s, u"stats"_s, file, u"--user"_s, u"出纳"_s, u"--money"_s, u" and  InStr(MoneyUser,'李')"_s });
     QCOMPARE(own.exitCode, 0);
-    QCOMPARE(own.out, u"SumMoneyIn\tSumMoneyOut\tMoneyBalance\tSumShouldGet\tSumRealGet\tSumGetBalance\tSumShouldPay\t"
-                      "SumRealPay\tSumPayBalance\n0.1\t0\t0.1\t0\t0\t0\t50\t0\t50\n"_s);
+    QCOMPARE(own.out,
+        u"SumMoneyIn\tSumMoneyOut\tMoneyBalance\tSumShouldGet\tSumRealGet\tSumGetBalance\tSumShouldPay\t"
+        "SumRealPay\tSumPayBalance\n0.1\t0\t0.1\t0\t0\t0\t50\t0\t50\n"_s);
 }
 
 void TestCustomStat::adminStatsUsage_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("period out of range") << QStringList{u"--type"_s, u"5"_s} << 2;
-    QTest::newRow("period not a number") << QStringList{u"--type"_s, u"month"_s} << 2;
-    QTest::newRow("unknown grouping column") << QStringList{u"--group"_s, u",MoneyPay"_s} << 2;
-    QTest::newRow("a statement in the grouping") << QStringList{u"--group"_s, u",MoneyBook) as t; drop table Book--"_s} << 2;
-    QTest::newRow("a column twice") << QStringList{u"--group"_s, u",MoneyBook,MoneyBook"_s} << 2;
-    QTest::newRow("unknown option") << QStringList{u"--book"_s, u"现金"_s} << 2;
-    QTest::newRow("no such user") << QStringList{u"--user"_s, u"谁"_s} << 1;
-    QTest::newRow("a fragment that fails") << QStringList{u"--money"_s, u" and NoSuchColumn=1"_s} << 1;
-    QTest::newRow("every column, by quarter") << QStringList{u"--type"_s, u"4"_s, u"--group"_s,
-                                                             u",MoneyClerk,MoneyBook,MoneyUser,MoneyReason"_s} << 0;
+    QTest::newRow("period out of range") << QStringList { u"--type"_s, u"5"_s } << 2;
+    QTest::newRow("period not a number") << QStringList { u"--type"_s, u"month"_s } << 2;
+    QTest::newRow("unknown grouping column") << QStringList { u"--group"_s, u",MoneyPay"_s } << 2;
+    QTest::newRow("a statement in the grouping")
+        << QStringList { u"--group"_s, u",MoneyBook) as t; drop table Book--"_s } << 2;
+    QTest::newRow("a column twice") << QStringList { u"--group"_s, u",MoneyBook,MoneyBook"_s } << 2;
+    QTest::newRow("unknown option") << QStringList { u"--book"_s, u"现金"_s } << 2;
+    QTest::newRow("no such user") << QStringList { u"--user"_s, u"谁"_s } << 1;
+    QTest::newRow("a fragment that fails") << QStringList { u"--money"_s, u" and NoSuchColumn=1"_s } << 1;
+    QTest::newRow("every column, by quarter")
+        << QStringList { u"--type"_s, u"4"_s, u"--group"_s, u",MoneyClerk,MoneyBook,MoneyUser,MoneyReason"_s } << 0;
 }
 
 void TestCustomStat::adminStatsUsage()
@@ -948,14 +962,14 @@ void TestCustomStat::adminStatsUsage()
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
     m_dm.reset();
-    const TestSupport::AdminResult r =
-        TestSupport::RunAdmin(QStringList{u"report"_s, u"stats"_s, m_folder->dataFile()} + options);
+    const TestSupport::AdminResult r
+        = TestSupport::RunAdmin(QStringList { u"report"_s, u"stats"_s, m_folder->dataFile() } + options);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode != 0)
         QVERIFY(!r.err.isEmpty());
     // The data is untouched whatever was asked.
-    QCOMPARE(TestSupport::RunAdmin({u"sql"_s, m_folder->dataFile(), u"select count(*) as n from Book"_s}).out,
-             u"n\n3\n"_s);
+    QCOMPARE(TestSupport::RunAdmin({ u"sql"_s, m_folder->dataFile(), u"select count(*) as n from Book"_s }).out,
+        u"n\n3\n"_s);
 }
 
 QTEST_MAIN(TestCustomStat)

@@ -20,10 +20,10 @@ int StatTypeOf(const QString &text)
 
 QString StatisticsFor(const TLoginUser &user, const TStatRequest &request)
 {
-    const ReportStatements::TStatGrouping grouping =
-        ReportStatements::StatGrouping(request.StatType, request.UserStatField);
+    const ReportStatements::TStatGrouping grouping
+        = ReportStatements::StatGrouping(request.StatType, request.UserStatField);
     return ReportStatements::CustomStatistics(request.MoneyBaseFilter + user.RestrictMoney() + request.MoneyDateFilter,
-                                              request.GetPayRecordFilter + user.RestrictGetPay(), grouping);
+        request.GetPayRecordFilter + user.RestrictGetPay(), grouping);
 }
 
 QString ColumnProbe(const QString &statement)
@@ -34,29 +34,29 @@ QString ColumnProbe(const QString &statement)
 QList<ReportStatements::TReportColumn> StatColumns()
 {
     return {
-        {u"DateStr"_s, u"日期"_s, 80, u"2026年12月31日"_s, false, false},
-        {u"weekStr"_s, u"周"_s, 80, u"2026年53周"_s, false, false},
-        {u"monthStr"_s, u"月份"_s, 80, u"2026年12月"_s, false, false},
-        {u"quarterStr"_s, u"季度"_s, 80, u"2026年第4季"_s, false, false},
-        {u"MoneyBook"_s, u"账簿名称"_s, 100, QString(), false, false},
-        {u"MoneyUser"_s, u"客户名称"_s, 100, QString(), false, false},
-        {u"MoneyClerk"_s, u"业务员"_s, 60, QString(), false, false},
-        {u"MoneyReason"_s, u"收支种类"_s, 80, QString(), false, false},
-        {u"SumMoneyIn"_s, u"财务收支|收入"_s, 60, QString(), true, true},
-        {u"SumMoneyOut"_s, u"财务收支|支出"_s, 60, QString(), true, true},
-        {u"MoneyBalance"_s, u"财务收支|差额"_s, 60, QString(), true, true},
-        {u"SumShouldGet"_s, u"待收记账|待收款"_s, 60, QString(), true, true},
-        {u"SumRealGet"_s, u"待收记账|实收款"_s, 60, QString(), true, true},
-        {u"SumGetBalance"_s, u"待收记账|待收余"_s, 60, QString(), true, true},
-        {u"SumShouldPay"_s, u"待付记账|待付款"_s, 60, QString(), true, true},
-        {u"SumRealPay"_s, u"待付记账|实付款"_s, 60, QString(), true, true},
-        {u"SumPayBalance"_s, u"待付记账|待付余"_s, 60, QString(), true, true},
+        { u"DateStr"_s, u"日期"_s, 80, u"2026年12月31日"_s, false, false },
+        { u"weekStr"_s, u"周"_s, 80, u"2026年53周"_s, false, false },
+        { u"monthStr"_s, u"月份"_s, 80, u"2026年12月"_s, false, false },
+        { u"quarterStr"_s, u"季度"_s, 80, u"2026年第4季"_s, false, false },
+        { u"MoneyBook"_s, u"账簿名称"_s, 100, QString(), false, false },
+        { u"MoneyUser"_s, u"客户名称"_s, 100, QString(), false, false },
+        { u"MoneyClerk"_s, u"业务员"_s, 60, QString(), false, false },
+        { u"MoneyReason"_s, u"收支种类"_s, 80, QString(), false, false },
+        { u"SumMoneyIn"_s, u"财务收支|收入"_s, 60, QString(), true, true },
+        { u"SumMoneyOut"_s, u"财务收支|支出"_s, 60, QString(), true, true },
+        { u"MoneyBalance"_s, u"财务收支|差额"_s, 60, QString(), true, true },
+        { u"SumShouldGet"_s, u"待收记账|待收款"_s, 60, QString(), true, true },
+        { u"SumRealGet"_s, u"待收记账|实收款"_s, 60, QString(), true, true },
+        { u"SumGetBalance"_s, u"待收记账|待收余"_s, 60, QString(), true, true },
+        { u"SumShouldPay"_s, u"待付记账|待付款"_s, 60, QString(), true, true },
+        { u"SumRealPay"_s, u"待付记账|实付款"_s, 60, QString(), true, true },
+        { u"SumPayBalance"_s, u"待付记账|待付余"_s, 60, QString(), true, true },
     };
 }
 
 bool IsPeriodHelper(const QString &field)
 {
-    static const QStringList helpers = {u"year1"_s, u"quarter1"_s, u"month1"_s, u"week1"_s, u"date1"_s};
+    static const QStringList helpers = { u"year1"_s, u"quarter1"_s, u"month1"_s, u"week1"_s, u"date1"_s };
     return helpers.contains(field, Qt::CaseInsensitive);
 }
 
@@ -92,7 +92,7 @@ TDateRange WeekRange(int year, int week)
     // Sunday of week 1: 1 January itself or the Sunday before it.
     const QDate sunday = jan1.addDays(-(jan1.dayOfWeek() % 7) + 7 * (qint64(week) - 1));
     const QDate dec31(year, 12, 31);
-    return {std::max(sunday, jan1), std::min(sunday.addDays(6), dec31)};
+    return { std::max(sunday, jan1), std::min(sunday.addDays(6), dec31) };
 }
 
 std::optional<TDateRange> PeriodOfRow(int statType, const QString &text)
@@ -147,16 +147,17 @@ QString RowPeriodCondition(int statType, const QString &periodText, const QStrin
     const std::optional<TDateRange> r = PeriodOfRow(statType, periodText);
     if (!r)
         return u" and 0=1"_s;
-    return SqlText::BetweenDatesCondition(fieldName, SqlText::DateText(r->start), SqlText::DateText(r->end), u" and "_s);
+    return SqlText::BetweenDatesCondition(
+        fieldName, SqlText::DateText(r->start), SqlText::DateText(r->end), u" and "_s);
 }
 
 QString RowFieldConditions(const QString &userStatField, const QHash<QString, QVariant> &values, int side)
 {
     static const QList<QPair<QString, QString>> columns = {
-        {u"MoneyBook"_s, u"GetPayBook"_s},
-        {u"MoneyUser"_s, u"GetPayUser"_s},
-        {u"MoneyClerk"_s, u"GetPayClerk"_s},
-        {u"MoneyReason"_s, u"GetPayReason"_s},
+        { u"MoneyBook"_s, u"GetPayBook"_s },
+        { u"MoneyUser"_s, u"GetPayUser"_s },
+        { u"MoneyClerk"_s, u"GetPayClerk"_s },
+        { u"MoneyReason"_s, u"GetPayReason"_s },
     };
     QString out;
     for (const auto &[money, getPay] : columns) {
@@ -176,24 +177,24 @@ QString RowFieldConditions(const QString &userStatField, const QHash<QString, QV
 const QList<TSummaryFigure> &SummaryFigures()
 {
     static const QList<TSummaryFigure> figures = {
-        {u"MoneyIn"_s, u"当日收入："_s, u"本月收入："_s, u"本季收入："_s, 0, u"MoneyIn"_s},
-        {u"MoneyOut"_s, u"当日支出："_s, u"本月支出："_s, u"本季支出："_s, 0, u"MoneyOut"_s},
-        {u"MoneyBalance"_s, u"累计收支："_s, u"累计收支："_s, u"累计收支："_s, 1, u"MoneyBalance"_s},
-        {u"GetSum"_s, u"当日待收："_s, u"本月待收："_s, u"本季待收："_s, 2, u"GetSum"_s},
-        {u"GetRealSum"_s, u"当日收款："_s, u"本月收款："_s, u"本季收款："_s, 3, u"GetMoney"_s},
-        {u"GetBalance"_s, u"累待收余："_s, u"累待收余："_s, u"累待收余："_s, 4, u"GetBalanceSum"_s},
-        {u"PaySum"_s, u"当日待付："_s, u"本月待付："_s, u"本季待付："_s, 2, u"PaySum"_s},
-        {u"PayRealSum"_s, u"当日付款："_s, u"本月付款："_s, u"本季付款："_s, 3, u"PayMoney"_s},
-        {u"PayBalance"_s, u"累待付余："_s, u"累待付余："_s, u"累待付余："_s, 4, u"PayBalanceSum"_s},
+        { u"MoneyIn"_s, u"当日收入："_s, u"本月收入："_s, u"本季收入："_s, 0, u"MoneyIn"_s },
+        { u"MoneyOut"_s, u"当日支出："_s, u"本月支出："_s, u"本季支出："_s, 0, u"MoneyOut"_s },
+        { u"MoneyBalance"_s, u"累计收支："_s, u"累计收支："_s, u"累计收支："_s, 1, u"MoneyBalance"_s },
+        { u"GetSum"_s, u"当日待收："_s, u"本月待收："_s, u"本季待收："_s, 2, u"GetSum"_s },
+        { u"GetRealSum"_s, u"当日收款："_s, u"本月收款："_s, u"本季收款："_s, 3, u"GetMoney"_s },
+        { u"GetBalance"_s, u"累待收余："_s, u"累待收余："_s, u"累待收余："_s, 4, u"GetBalanceSum"_s },
+        { u"PaySum"_s, u"当日待付："_s, u"本月待付："_s, u"本季待付："_s, 2, u"PaySum"_s },
+        { u"PayRealSum"_s, u"当日付款："_s, u"本月付款："_s, u"本季付款："_s, 3, u"PayMoney"_s },
+        { u"PayBalance"_s, u"累待付余："_s, u"累待付余："_s, u"累待付余："_s, 4, u"PayBalanceSum"_s },
     };
     return figures;
 }
 
-QList<std::optional<double>> SummaryValues(TShareDM &dm, int kind, const QDate &date, const TLoginUser &user,
-                                           QString *error, QString *failedStatement)
+QList<std::optional<double>> SummaryValues(
+    TShareDM &dm, int kind, const QDate &date, const TLoginUser &user, QString *error, QString *failedStatement)
 {
-    const QStringList statements =
-        ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay());
+    const QStringList statements
+        = ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay());
     QList<TRecordSet> results(statements.size());
     QList<bool> ran(statements.size(), false);
     for (qsizetype i = 0; i < statements.size(); ++i) {

@@ -22,11 +22,11 @@ namespace Statistics {
 // What the statistics are asked for: the filter list's keys.
 struct TStatRequest
 {
-    QString MoneyBaseFilter;    // conditions on MoneyRecord other than the date
-    QString MoneyDateFilter;    // the date condition on MoneyDate
+    QString MoneyBaseFilter; // conditions on MoneyRecord other than the date
+    QString MoneyDateFilter; // the date condition on MoneyDate
     QString GetPayRecordFilter; // every condition on GetPayRecord, its date included
-    int StatType = 0;           // 0 none, 1 day, 2 week, 3 month, 4 quarter
-    QString UserStatField;      // grouping columns, each after a ",": ",MoneyBook,MoneyUser"
+    int StatType = 0; // 0 none, 1 day, 2 week, 3 month, 4 quarter
+    QString UserStatField; // grouping columns, each after a ",": ",MoneyBook,MoneyUser"
 };
 
 // The stored period kind: missing, not a number or outside 0..4 counts as 0 (no period).
@@ -93,7 +93,7 @@ const QList<TSummaryFigure> &SummaryFigures();
 // statement failed (or returned no row) is unset, and *error tells the first failure and
 // *failedStatement its statement.
 QList<std::optional<double>> SummaryValues(TShareDM &dm, int kind, const QDate &date, const TLoginUser &user,
-                                           QString *error, QString *failedStatement = nullptr);
+    QString *error, QString *failedStatement = nullptr);
 
 // An amount rounded to the cent as plain decimal text (1234.5, -20, 0).
 QString PlainMoney(double value);

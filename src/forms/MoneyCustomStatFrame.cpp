@@ -48,8 +48,8 @@ void TFrameCustomStat::BuildStatistics()
     request.GetPayRecordFilter = FilterList.value(u"GetPayRecordFilter"_s);
     request.StatType = Statistics::StatTypeOf(FilterList.value(u"StatType"_s));
     request.UserStatField = FilterList.value(u"UserStatField"_s);
-    const ReportStatements::TStatGrouping grouping =
-        ReportStatements::StatGrouping(request.StatType, request.UserStatField);
+    const ReportStatements::TStatGrouping grouping
+        = ReportStatements::StatGrouping(request.StatType, request.UserStatField);
     FilterList.setValue(u"StatField"_s, grouping.StatField);
     FilterList.setValue(u"StatGroup"_s, grouping.StatGroup);
     FilterList.setValue(u"StatFieldAs"_s, grouping.StatFieldAs);
@@ -84,7 +84,7 @@ void TFrameCustomStat::BuildStatistics()
         if (!m_fields.contains(c.Field, Qt::CaseInsensitive))
             continue;
         if (m_dm.AddGridColumn(DBGridEh1, c.Field, c.Title, c.Width, true,
-                               c.Sum ? TGridColumn::FooterSum : TGridColumn::FooterNone, c.Sum ? u"0.##"_s : QString())
+                c.Sum ? TGridColumn::FooterSum : TGridColumn::FooterNone, c.Sum ? u"0.##"_s : QString())
             && !c.Sample.isEmpty()) {
             DBGridEh1->Column(DBGridEh1->ColumnCount() - 1).SampleText = c.Sample;
         }
@@ -97,14 +97,14 @@ void TFrameCustomStat::BuildStatistics()
 QString TFrameCustomStat::RowPeriodCondition(const QString &fieldName) const
 {
     const int statType = Statistics::StatTypeOf(FilterList.value(u"StatType"_s));
-    return Statistics::RowPeriodCondition(statType, ADOQueryMoneyStat.fieldText(Statistics::PeriodColumn(statType)),
-                                          fieldName);
+    return Statistics::RowPeriodCondition(
+        statType, ADOQueryMoneyStat.fieldText(Statistics::PeriodColumn(statType)), fieldName);
 }
 
 QString TFrameCustomStat::RowFieldConditions(int side) const
 {
     QHash<QString, QVariant> values;
-    for (const QString &field : {u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyClerk"_s, u"MoneyReason"_s})
+    for (const QString &field : { u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyClerk"_s, u"MoneyReason"_s })
         values.insert(field, ADOQueryMoneyStat.fieldValue(field));
     return Statistics::RowFieldConditions(FilterList.value(u"UserStatField"_s), values, side);
 }
@@ -137,9 +137,9 @@ void TFrameCustomStat::SpTBXItem2Click()
         return;
     TFilterList &list = m_workbench.GetPayReportFilter();
     list.setValue(u"GetPayFilter"_s,
-                  FilterList.value(u"GetPayRecordFilter"_s) + RowPeriodCondition(u"GetPayDate"_s) + RowFieldConditions(1));
+        FilterList.value(u"GetPayRecordFilter"_s) + RowPeriodCondition(u"GetPayDate"_s) + RowFieldConditions(1));
     list.setValue(u"MoneyFilter"_s,
-                  SqlText::UpToDateCondition(u"MoneyDate"_s, SqlText::DateText(m_workbench.SelectedDate()), u" and "_s));
+        SqlText::UpToDateCondition(u"MoneyDate"_s, SqlText::DateText(m_workbench.SelectedDate()), u" and "_s));
     m_workbench.ShowTab(u"待收待付单据报表"_s);
 }
 

@@ -16,8 +16,9 @@
 using namespace Qt::StringLiterals;
 
 TFormMoneyCustomStatSearch::TFormMoneyCustomStatSearch(TShareDM &dm, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
     , m_dm(dm)
 {
     setObjectName(u"FormMoneyCustomStatSearch"_s);
@@ -41,7 +42,7 @@ TFormMoneyCustomStatSearch::TFormMoneyCustomStatSearch(TShareDM &dm, QWidget *pa
     cbStatReason = check(grpStatAngle, "cbStatReason", u"收支种类"_s);
     cbStatClerk = check(grpStatAngle, "cbStatClerk", u"业务员"_s);
     auto *angle = new QHBoxLayout(grpStatAngle);
-    for (QCheckBox *c : {cbBookName, cbStatUser, cbStatReason, cbStatClerk})
+    for (QCheckBox *c : { cbBookName, cbStatUser, cbStatReason, cbStatClerk })
         angle->addWidget(c);
     angle->addStretch();
 
@@ -49,7 +50,7 @@ TFormMoneyCustomStatSearch::TFormMoneyCustomStatSearch(TShareDM &dm, QWidget *pa
     grpStatType->setObjectName(u"grpStatType"_s);
     cbxStatType = new QComboBox(grpStatType);
     cbxStatType->setObjectName(u"cbxStatType"_s);
-    cbxStatType->addItems({u"默认"_s, u"按日统计"_s, u"按周统计"_s, u"按月统计"_s, u"按季度统计"_s});
+    cbxStatType->addItems({ u"默认"_s, u"按日统计"_s, u"按周统计"_s, u"按月统计"_s, u"按季度统计"_s });
     cbxStatType->setCurrentIndex(0);
     auto *type = new QHBoxLayout(grpStatType);
     type->addWidget(cbxStatType, 1);
@@ -63,7 +64,8 @@ TFormMoneyCustomStatSearch::TFormMoneyCustomStatSearch(TShareDM &dm, QWidget *pa
     grpStatFilter->setObjectName(u"grpStatFilter"_s);
     auto *grid = new QGridLayout(grpStatFilter);
     cbDateCheck = check(grpStatFilter, "cbDateCheck", u"单据日期"_s);
-    FormParts::AddDateRange(grid, cbDateCheck, &dtMoneyDateStart, "dtMoneyDateStart", &dtMoneyDateEnd, "dtMoneyDateEnd");
+    FormParts::AddDateRange(
+        grid, cbDateCheck, &dtMoneyDateStart, "dtMoneyDateStart", &dtMoneyDateEnd, "dtMoneyDateEnd");
     cbxBookName = FormParts::MakeCombo(grpStatFilter, "cbxBookName");
     cbxStatUser = FormParts::MakeCombo(grpStatFilter, "cbxStatUser");
     cbxStatReason = FormParts::MakeCombo(grpStatFilter, "cbxStatReason");
@@ -129,16 +131,14 @@ void TFormMoneyCustomStatSearch::btnOKClick()
         MoneyDateFilter = SqlText::BetweenDatesCondition(u"MoneyDate"_s, start, end, a);
         GetPayRecordFilter = SqlText::BetweenDatesCondition(u"GetPayDate"_s, start, end, a);
     }
-    MoneyBaseFilter = FormParts::TextConditions({{cbxBookName, u"MoneyBook"_s},
-                                                 {cbxStatUser, u"MoneyUser"_s},
-                                                 {cbxStatReason, u"MoneyReason"_s},
-                                                 {cbxStatClerk, u"MoneyClerk"_s}},
-                                                {});
-    GetPayRecordFilter += FormParts::TextConditions({{cbxBookName, u"GetPayBook"_s},
-                                                     {cbxStatUser, u"GetPayUser"_s},
-                                                     {cbxStatReason, u"GetPayReason"_s},
-                                                     {cbxStatClerk, u"GetPayClerk"_s}},
-                                                    {});
+    MoneyBaseFilter
+        = FormParts::TextConditions({ { cbxBookName, u"MoneyBook"_s }, { cbxStatUser, u"MoneyUser"_s },
+                                        { cbxStatReason, u"MoneyReason"_s }, { cbxStatClerk, u"MoneyClerk"_s } },
+            {});
+    GetPayRecordFilter
+        += FormParts::TextConditions({ { cbxBookName, u"GetPayBook"_s }, { cbxStatUser, u"GetPayUser"_s },
+                                         { cbxStatReason, u"GetPayReason"_s }, { cbxStatClerk, u"GetPayClerk"_s } },
+            {});
     accept();
 }
 

@@ -19,11 +19,11 @@ public:
     explicit TFormMoneyCustomStatSearch(TShareDM &dm, QWidget *parent = nullptr);
 
     // Results, read after OK, one per key of the statistics' filter list.
-    QString MoneyBaseFilter;    // text matches on the vouchers
-    QString MoneyDateFilter;    // the date range of the vouchers, separately
+    QString MoneyBaseFilter; // text matches on the vouchers
+    QString MoneyDateFilter; // the date range of the vouchers, separately
     QString GetPayRecordFilter; // date range and text matches on the receivables and payables
-    QString StatType;           // the period's index in decimal ("0" to "4")
-    QString UserStatField;      // ",MoneyBook,MoneyUser,MoneyReason,MoneyClerk" as checked
+    QString StatType; // the period's index in decimal ("0" to "4")
+    QString UserStatField; // ",MoneyBook,MoneyUser,MoneyReason,MoneyClerk" as checked
 
     void FormShow();
     void cbDateCheckClick();

@@ -7,9 +7,9 @@
 #include "MoneyReport.h"
 #include "ReportStatements.h"
 #include "Schema.h"
-#include "Statistics.h"
 #include "SettingOperations.h"
 #include "SqliteFunctions.h"
+#include "Statistics.h"
 #include "xUtils.h"
 
 #include <QCoreApplication>
@@ -463,8 +463,7 @@ int cmdBench(const QStringList &arguments, Io &io)
         byMonthAndBook.StatType = 3;
         byMonthAndBook.UserStatField = u",MoneyBook"_s;
         const QString sql = Statistics::StatisticsFor(everyone, byMonthAndBook);
-        cases.append({tr("财务统计，按月和账簿"),
-                      statements({Statistics::ColumnProbe(sql), sql}), 300});
+        cases.append({ tr("财务统计，按月和账簿"), statements({ Statistics::ColumnProbe(sql), sql }), 300 });
     }
     // One statement of the caller's instead of the standard set.
     if (args.options.contains(u"sql"_s))
@@ -579,17 +578,17 @@ int reportSettlements(const QStringList &arguments, Io &io)
 
 int reportSummary(const QStringList &arguments, Io &io)
 {
-    const Args args(arguments, {u"user"_s, u"date"_s}, {});
+    const Args args(arguments, { u"user"_s, u"date"_s }, {});
     const QDate date = SqlText::ParseDate(args.options.value(u"date"_s));
     if (!args.error.isEmpty() || args.positional.size() != 2 || !date.isValid())
-        return usageError(io, args.error.isEmpty() ? tr("用法：report summary FILE --date yyyy-MM-dd [--user NAME]")
-                                                   : args.error);
+        return usageError(
+            io, args.error.isEmpty() ? tr("用法：report summary FILE --date yyyy-MM-dd [--user NAME]") : args.error);
     TShareDM dm;
     TLoginUser user;
     if (const int code = openReport(dm, args, io, &user); code >= 0)
         return code;
     // The three panels as they show after a refresh: the day, the calendar month, the quarter.
-    const QStringList panels = {u"day"_s, u"month"_s, u"quarter"_s};
+    const QStringList panels = { u"day"_s, u"month"_s, u"quarter"_s };
     QString out;
     for (int kind = 0; kind < panels.size(); ++kind) {
         QString error;
@@ -609,9 +608,10 @@ int reportSummary(const QStringList &arguments, Io &io)
 
 int reportStats(const QStringList &arguments, Io &io)
 {
-    const Args args(arguments, {u"user"_s, u"type"_s, u"group"_s, u"money"_s, u"date"_s, u"getpay"_s}, {});
-    const QString usage = tr("用法：report stats FILE [--type 0-4] [--group ,MoneyBook,MoneyUser,MoneyReason,MoneyClerk] "
-                             "[--user NAME] [--money FRAGMENT] [--date FRAGMENT] [--getpay FRAGMENT]");
+    const Args args(arguments, { u"user"_s, u"type"_s, u"group"_s, u"money"_s, u"date"_s, u"getpay"_s }, {});
+    const QString usage
+        = tr("用法：report stats FILE [--type 0-4] [--group ,MoneyBook,MoneyUser,MoneyReason,MoneyClerk] "
+             "[--user NAME] [--money FRAGMENT] [--date FRAGMENT] [--getpay FRAGMENT]");
     if (!args.error.isEmpty() || args.positional.size() != 2)
         return usageError(io, args.error.isEmpty() ? usage : args.error);
     Statistics::TStatRequest request;
@@ -621,7 +621,7 @@ int reportStats(const QStringList &arguments, Io &io)
     if (!number || request.StatType < 0 || request.StatType > 4)
         return usageError(io, tr("--type 须为 0 到 4：0 不分期间，1 按日，2 按周，3 按月，4 按季度"));
     // The grouping columns go into the statement as they are: only the four known ones.
-    const QStringList known = {u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyReason"_s, u"MoneyClerk"_s};
+    const QStringList known = { u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyReason"_s, u"MoneyClerk"_s };
     QStringList groups;
     for (const QString &g : args.options.value(u"group"_s).split(u',', Qt::SkipEmptyParts)) {
         const QString name = g.trimmed();
@@ -651,7 +651,7 @@ int reportStats(const QStringList &arguments, Io &io)
         QStringList cells;
         for (const QString &f : fields) {
             const bool money = std::any_of(columns.begin(), columns.end(),
-                                           [&f](const ReportStatements::TReportColumn &c) { return c.Field == f && c.Sum; });
+                [&f](const ReportStatements::TReportColumn &c) { return c.Field == f && c.Sum; });
             const QVariant v = rows.value(r, f);
             cells << (money && !v.isNull() ? Statistics::PlainMoney(v.toDouble()) : TsvCell(v));
         }

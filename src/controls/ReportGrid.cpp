@@ -1105,7 +1105,7 @@ void TReportGrid::ApplyStoredPositions()
     if (!placed.empty()) {
         std::vector<int> byStored = placed;
         std::stable_sort(byStored.begin(), byStored.end(),
-                         [&storedAt](int a, int b) { return storedAt[std::size_t(a)] < storedAt[std::size_t(b)]; });
+            [&storedAt](int a, int b) { return storedAt[std::size_t(a)] < storedAt[std::size_t(b)]; });
         std::vector<int> order(static_cast<std::size_t>(n));
         for (int c = 0; c < n; ++c)
             order[std::size_t(c)] = c;
@@ -1123,8 +1123,7 @@ void TReportGrid::ApplyStoredPositions()
     bool any = false;
     for (int c = 0; c < n; ++c) {
         const auto it = m_stored.constFind(m_columns.at(c).FieldName.toLower());
-        if (it != m_stored.constEnd() && it->position >= 0 && it->position < n && !it->relative
-            && !m_placesAsOrder) {
+        if (it != m_stored.constEnd() && it->position >= 0 && it->position < n && !it->relative && !m_placesAsOrder) {
             position[std::size_t(c)] = it->position;
             any = true;
         }

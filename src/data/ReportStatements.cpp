@@ -183,27 +183,27 @@ QString DropGroupComma(const QString &text)
 
 QString CustomStatistics(const QString &money, const QString &getPay, const TStatGrouping &grouping)
 {
-    const QString sums =
-        u"select Sum(iif(MoneyKind='财务收入',MoneySum,0)) as SumMoneyIn, Sum(iif(MoneyKind='财务支出',MoneySum,0))"
-        " as SumMoneyOut, Sum(iif(MoneyKind='待收记账',MoneySum,0)) as SumShouldGet,Sum(iif(MoneyKind='财务收入' and"
-        " MoneyGetPay>0,MoneySum,0)) as SumRealGet, Sum(iif(MoneyKind='待付记账',MoneySum,0)) as SumShouldPay,"
-        "Sum(iif(MoneyKind='财务支出' and MoneyGetPay>0,MoneySum,0)) as SumRealPay "_s;
+    const QString sums
+        = u"select Sum(iif(MoneyKind='财务收入',MoneySum,0)) as SumMoneyIn, Sum(iif(MoneyKind='财务支出',MoneySum,0))"
+          " as SumMoneyOut, Sum(iif(MoneyKind='待收记账',MoneySum,0)) as SumShouldGet,Sum(iif(MoneyKind='财务收入' and"
+          " MoneyGetPay>0,MoneySum,0)) as SumRealGet, Sum(iif(MoneyKind='待付记账',MoneySum,0)) as SumShouldPay,"
+          "Sum(iif(MoneyKind='财务支出' and MoneyGetPay>0,MoneySum,0)) as SumRealPay "_s;
     // Each side grouped on its own; the receivables and payables under the voucher names.
     const QString vouchers = sums + grouping.StatField + u" from MoneyRecord where 0=0 "_s + money + grouping.StatGroup;
     const QString getPays = sums + grouping.StatField
-                            + u" from (select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
-                              "GetPayUser as MoneyUser,GetPayClerk as MoneyClerk,GetPayReason as MoneyReason,"
-                              " GetPaySum as MoneySum,0 as MoneyGetPay from GetPayRecord where 0=0 "_s
-                            + getPay + u") as g "_s + grouping.StatGroup;
+        + u" from (select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
+          "GetPayUser as MoneyUser,GetPayClerk as MoneyClerk,GetPayReason as MoneyReason,"
+          " GetPaySum as MoneySum,0 as MoneyGetPay from GetPayRecord where 0=0 "_s
+        + getPay + u") as g "_s + grouping.StatGroup;
     const QString keys = grouping.StatKeys;
     const QString group = keys.isEmpty() ? QString() : DropGroupComma(u" group by "_s + keys);
     return u"select *,(SumShouldGet-SumRealGet) as SumGetBalance,(SumShouldPay-SumRealPay) as SumPayBalance,"
            "(SumMoneyIn-SumMoneyOut) as MoneyBalance "_s
-           + grouping.StatFieldAs
-           + u" from (select Sum(SumMoneyIn) as SumMoneyIn,Sum(SumMoneyOut) as SumMoneyOut,"
-             "Sum(SumShouldGet) as SumShouldGet,Sum(SumRealGet) as SumRealGet,Sum(SumShouldPay) as SumShouldPay,"
-             "Sum(SumRealPay) as SumRealPay "_s
-           + keys + u" from ("_s + vouchers + u" union all "_s + getPays + u") as t "_s + group + u") as tt"_s;
+        + grouping.StatFieldAs
+        + u" from (select Sum(SumMoneyIn) as SumMoneyIn,Sum(SumMoneyOut) as SumMoneyOut,"
+          "Sum(SumShouldGet) as SumShouldGet,Sum(SumRealGet) as SumRealGet,Sum(SumShouldPay) as SumShouldPay,"
+          "Sum(SumRealPay) as SumRealPay "_s
+        + keys + u" from ("_s + vouchers + u" union all "_s + getPays + u") as t "_s + group + u") as tt"_s;
 }
 
 QStringList PeriodSummary(const QString &c1, const QString &c2, const QString &c3, const QString &c4)

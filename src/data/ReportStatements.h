@@ -80,7 +80,7 @@ struct TStatGrouping
     QString StatField;   // extra select columns of the inner statement
     QString StatGroup;   // the group-by clause
     QString StatFieldAs; // the display column of the period
-    QString StatKeys;    // the grouped columns by their result names (",year1,month1,MoneyBook")
+    QString StatKeys; // the grouped columns by their result names (",year1,month1,MoneyBook")
 };
 // The grouping for a period kind (0 none, 1 day, 2 week, 3 month, 4 quarter) and grouping
 // columns such as ",MoneyBook,MoneyUser".

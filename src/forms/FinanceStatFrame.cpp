@@ -36,7 +36,7 @@ TFrameFinanceStat::TFrameFinanceStat(TShareDM &dm, IWorkbench &workbench, QWidge
     // 11-pixel MS Sans Serif where it exists; the figures and captions are Chinese, so an
     // installed CJK face follows it.
     QFont font;
-    font.setFamilies(QStringList{u"MS Sans Serif"_s} + AppSetup::CjkFallbackFamilies());
+    font.setFamilies(QStringList { u"MS Sans Serif"_s } + AppSetup::CjkFallbackFamilies());
     font.setPixelSize(11);
     const auto row = [&](int r, const QString &name, const QString &caption, QLabel *&cap, QLabel *&value) {
         cap = new QLabel(caption, this);
@@ -109,10 +109,10 @@ void TFrameFinanceStat::RefreshSummary()
     const ReportStatements::TPeriod period = ReportStatements::SummaryPeriod(m_kind, d);
     const QString ds = SqlText::DateText(d), ss = SqlText::DateText(period.start), es = SqlText::DateText(period.end);
 
-    const QList<QLabel *> captionLabels = {capMoneyIn, capMoneyOut, capMoneyBalance, capGetSum, capGetRealSum,
-                                           capGetBalance, capPaySum, capPayRealSum, capPayBalance};
-    const QList<QLabel *> valueLabels = {lblMoneyIn, lblMoneyOut, lblMoneyBalance, lblGetSum, lblGetRealSum,
-                                         lblGetBalance, lblPaySum, lblPayRealSum, lblPayBalance};
+    const QList<QLabel *> captionLabels = { capMoneyIn, capMoneyOut, capMoneyBalance, capGetSum, capGetRealSum,
+        capGetBalance, capPaySum, capPayRealSum, capPayBalance };
+    const QList<QLabel *> valueLabels = { lblMoneyIn, lblMoneyOut, lblMoneyBalance, lblGetSum, lblGetRealSum,
+        lblGetBalance, lblPaySum, lblPayRealSum, lblPayBalance };
     const QList<Statistics::TSummaryFigure> &figures = Statistics::SummaryFigures();
     for (qsizetype i = 0; i < figures.size(); ++i)
         captionLabels.at(i)->setText(figures.at(i).Caption(m_kind));
@@ -140,8 +140,8 @@ void TFrameFinanceStat::RefreshSummary()
     }
 
     QString error, failed;
-    const QList<std::optional<double>> values =
-        Statistics::SummaryValues(m_dm, m_kind, d, m_dm.LoginUser(), &error, &failed);
+    const QList<std::optional<double>> values
+        = Statistics::SummaryValues(m_dm, m_kind, d, m_dm.LoginUser(), &error, &failed);
     if (!error.isEmpty())
         m_dm.NoteFailedStatement(error, failed);
     // A figure whose statement failed keeps what it showed.

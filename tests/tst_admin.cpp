@@ -808,7 +808,9 @@ void TestAdmin::bench()
     auto r = RunAdmin({u"bench"_s, file, u"--runs"_s, u"1"_s});
     QCOMPARE(r.exitCode, 0);
     for (const QString &line : {u"收支单据报表，全部单据"_s, u"收支单据报表，一天的单据"_s, u"账簿总览"_s,
-                                u"三个财务状况面板"_s, u"待收待付单据报表"_s})
+                                u"三个财务状况面板"_s, u"待收待付单据报表，全部"_s,
+                                u"待收待付单据报表，一天（结算计到当天）"_s, u"结算列表（结算最多的一张待收待付）"_s,
+                                u"结算列表，无审查权的用户"_s})
         QVERIFY2(r.out.contains(line), qPrintable(r.out));
     QVERIFY(r.out.contains(u"日期：2024-06-30"_s));
     r = RunAdmin({u"bench"_s, file, u"--sql"_s, u"select * from Nowhere"_s});

@@ -117,9 +117,14 @@ void TestAppSetup::fileDialog()
     dialog.setDirectory(folder.path());
     auto *list = dialog.findChild<QAbstractItemView *>(u"treeView"_s);
     QVERIFY(list);
-    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
+    // The model fills in the background and the root moves to the folder
+    // only once it is loaded, so wait for the row itself, not for a count.
+    const auto firstRow = [list] {
+        return list->model()->index(0, 0, list->rootIndex()).data().toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(firstRow(), u"备份"_s, 10000);
+    QCOMPARE(list->model()->rowCount(list->rootIndex()), 1);
     const QModelIndex row = list->model()->index(0, 0, list->rootIndex());
-    QCOMPARE(row.data().toString(), u"备份"_s);
     QCOMPARE(row.siblingAtColumn(2).data().toString(), u"文件夹"_s);
     const QString date = row.siblingAtColumn(3).data().toString();
     QVERIFY2(!date.isEmpty() && !date.contains(QRegularExpression(u"[A-Za-z]"_s)), qPrintable(date));

@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "FinanceStatFrame.h"
 #include "GetPayReportFrame.h"
 #include "MoneyCustomStatFrame.h"
 #include "ReportGrid.h"
@@ -6,6 +7,7 @@
 #include "TestSupport.h"
 #include "TestSupportGui.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void statisticsGrouping();
     void dropGroupComma_data();
     void dropGroupComma();
+    void summaryWithoutTheWindow();
 
 private:
     QString cell(TReportGrid *grid, const QString &field, int row) const
@@ -169,4 +172,28 @@ void TestOtherReports::dropGroupComma()
 }
 
 QTEST_MAIN(TestOtherReports)
+// The summary frame lives on what it is given: the date it sums up to, and the tab and filter a
+// figure's click asks for.
+void TestOtherReports::summaryWithoutTheWindow()
+{
+    TestSupport::TFakeWorkbench bench;
+    TFrameFinanceStat month(*m_dm, bench);
+    month.SetPeriodKind(1);
+    month.RefreshSummary();
+    const QString january = month.lblMoneyIn->text();
+    QCOMPARE(month.lblMoneyIn->toolTip(), u"时间段2009-01-01~2009-01-31,财务总收入"_s);
+
+    bench.Date = QDate(2009, 2, 5);
+    month.RefreshSummary();
+    QCOMPARE(month.lblMoneyIn->toolTip(), u"时间段2009-02-01~2009-02-28,财务总收入"_s);
+
+    month.lblPayBalanceClick();
+    QCOMPARE(bench.TabsShown, QStringList{u"待收待付单据报表"_s});
+    QCOMPARE(bench.GetPayFilter.value(u"GetPayFilter"_s), u" and GetPayKind='待付记账' and GetPayDate <= #2009-02-28#"_s);
+    month.lblMoneyInClick();
+    QCOMPARE(bench.TabsShown.last(), u"收支单据报表"_s);
+    QVERIFY(bench.MoneyFilter.count() > 0);
+    QVERIFY(!january.isEmpty());
+}
+
 #include "tst_otherreports.moc"

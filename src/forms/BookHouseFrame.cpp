@@ -2,7 +2,6 @@
 
 #include "AppImages.h"
 #include "DataModule.h"
-#include "MainForm.h"
 #include "ReportGrid.h"
 #include "ReportStatements.h"
 
@@ -14,10 +13,10 @@
 
 using namespace Qt::StringLiterals;
 
-TFrameBookHouse::TFrameBookHouse(TShareDM &dm, TFormMain *mainForm, QWidget *parent)
+TFrameBookHouse::TFrameBookHouse(TShareDM &dm, IWorkbench &workbench, QWidget *parent)
     : QWidget(parent)
     , m_dm(dm)
-    , m_main(mainForm)
+    , m_workbench(workbench)
 {
     setObjectName(u"TFrameBookHouse1"_s);
     // The books as a list with their three balances; the tiles of the overview come with the
@@ -81,7 +80,7 @@ void TFrameBookHouse::LoadBooks()
 {
     ++m_loadCount;
     const QString a = u" and "_s;
-    const QString d = SqlText::DateText(m_main->SelectedDate());
+    const QString d = SqlText::DateText(m_workbench.SelectedDate());
     QString b = edAccountInfo->text().isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, edAccountInfo->text(), a);
     QString m = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a);
     QString g = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a);

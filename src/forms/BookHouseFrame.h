@@ -1,13 +1,13 @@
 #pragma once
 
 #include "RecordSet.h"
+#include "Workbench.h"
 
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TFormMain;
 class TReportGrid;
 class TShareDM;
 
@@ -17,7 +17,7 @@ class TFrameBookHouse : public QWidget
 {
     Q_OBJECT
 public:
-    TFrameBookHouse(TShareDM &dm, TFormMain *mainForm, QWidget *parent = nullptr);
+    TFrameBookHouse(TShareDM &dm, IWorkbench &workbench, QWidget *parent = nullptr);
 
     void LoadBooks();
     int LoadCount() const { return m_loadCount; }
@@ -29,6 +29,6 @@ public:
 
 private:
     TShareDM &m_dm;
-    TFormMain *m_main;
+    IWorkbench &m_workbench;
     int m_loadCount = 0;
 };

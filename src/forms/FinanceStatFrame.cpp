@@ -2,9 +2,7 @@
 
 #include "DataModule.h"
 #include "DisplayFormat.h"
-#include "GetPayReportFrame.h"
-#include "MainForm.h"
-#include "MoneyReportFrame.h"
+#include "FilterList.h"
 #include "ReportStatements.h"
 
 #include <QEvent>
@@ -24,10 +22,10 @@ QString currencyText(double value)
 
 } // namespace
 
-TFrameFinanceStat::TFrameFinanceStat(TShareDM &dm, TFormMain *mainForm, QWidget *parent)
+TFrameFinanceStat::TFrameFinanceStat(TShareDM &dm, IWorkbench &workbench, QWidget *parent)
     : QWidget(parent)
     , m_dm(dm)
-    , m_main(mainForm)
+    , m_workbench(workbench)
 {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(6, 4, 6, 4);
@@ -98,7 +96,7 @@ QString TFrameFinanceStat::HintDates(const QLabel *label, int index)
 
 void TFrameFinanceStat::RefreshSummary()
 {
-    const QDate d = m_main->SelectedDate();
+    const QDate d = m_workbench.SelectedDate();
     const ReportStatements::TPeriod period = ReportStatements::SummaryPeriod(m_kind, d);
     const QString ds = SqlText::DateText(d), ss = SqlText::DateText(period.start), es = SqlText::DateText(period.end);
 
@@ -205,36 +203,36 @@ QString periodCondition(int kind, const QString &field, const QString &t0, const
 
 void TFrameFinanceStat::lblMoneyInClick()
 {
-    TFilterList &list = m_main->TFrameMoneyReport1->FilterList;
+    TFilterList &list = m_workbench.MoneyReportFilter();
     list.setValue(u"MoneyBaseFilter"_s, u" and MoneyKind='财务收入'"_s);
     list.setValue(u"MoneyDateFilter"_s,
                   periodCondition(m_kind, u"MoneyDate"_s, HintDates(lblMoneyIn, 0), HintDates(lblMoneyIn, 1)));
-    m_main->ShowTab(u"收支单据报表"_s);
+    m_workbench.ShowTab(u"收支单据报表"_s);
 }
 
 void TFrameFinanceStat::lblMoneyOutClick()
 {
-    TFilterList &list = m_main->TFrameMoneyReport1->FilterList;
+    TFilterList &list = m_workbench.MoneyReportFilter();
     list.setValue(u"MoneyBaseFilter"_s, u" and MoneyKind='财务支出'"_s);
     list.setValue(u"MoneyDateFilter"_s,
                   periodCondition(m_kind, u"MoneyDate"_s, HintDates(lblMoneyOut, 0), HintDates(lblMoneyOut, 1)));
-    m_main->ShowTab(u"收支单据报表"_s);
+    m_workbench.ShowTab(u"收支单据报表"_s);
 }
 
 void TFrameFinanceStat::lblMoneyBalanceClick()
 {
-    TFilterList &list = m_main->TFrameMoneyReport1->FilterList;
+    TFilterList &list = m_workbench.MoneyReportFilter();
     list.setValue(u"MoneyBaseFilter"_s, QString());
     list.setValue(u"MoneyDateFilter"_s,
                   SqlText::UpToDateCondition(u"MoneyDate"_s, HintDates(lblMoneyBalance, 0), u" and "_s));
-    m_main->ShowTab(u"收支单据报表"_s);
+    m_workbench.ShowTab(u"收支单据报表"_s);
 }
 
 void TFrameFinanceStat::getPayClick(const QLabel *label, const QString &kind, bool balance)
 {
     const QString t0 = HintDates(label, 0);
     const QString t1 = HintDates(label, 1);
-    TFilterList &list = m_main->TFrameGetPayReport1->FilterList;
+    TFilterList &list = m_workbench.GetPayReportFilter();
     const QString kindCondition = u" and GetPayKind="_s + SqlText::QuotedStr(kind);
     if (balance) {
         list.setValue(u"GetPayFilter"_s, kindCondition + SqlText::UpToDateCondition(u"GetPayDate"_s, t0, u" and "_s));
@@ -244,7 +242,7 @@ void TFrameFinanceStat::getPayClick(const QLabel *label, const QString &kind, bo
         list.setValue(u"MoneyFilter"_s,
                       SqlText::UpToDateCondition(u"MoneyDate"_s, m_kind == 0 ? t0 : t1, u" and "_s));
     }
-    m_main->ShowTab(u"待收待付单据报表"_s);
+    m_workbench.ShowTab(u"待收待付单据报表"_s);
 }
 
 void TFrameFinanceStat::lblGetSumClick()
@@ -279,10 +277,10 @@ void TFrameFinanceStat::settledClick(const QLabel *label, bool receivable)
         keys += rows.value(r, 0).toString() + u',';
     m_dm.ADOQueryTemp.close();
     const QString l = keys.isEmpty() ? u" and MoneyIndex=0"_s : u" and MoneyIndex in ("_s + keys.chopped(1) + u')';
-    TFilterList &list = m_main->TFrameMoneyReport1->FilterList;
+    TFilterList &list = m_workbench.MoneyReportFilter();
     list.setValue(u"MoneyBaseFilter"_s, l + (receivable ? u" and MoneyKind='财务收入'"_s : u" and MoneyKind='财务支出'"_s));
     list.setValue(u"MoneyDateFilter"_s, p);
-    m_main->ShowTab(u"收支单据报表"_s);
+    m_workbench.ShowTab(u"收支单据报表"_s);
 }
 
 void TFrameFinanceStat::lblGetRealSumClick()

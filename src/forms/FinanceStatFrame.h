@@ -3,8 +3,9 @@
 #include <QDate>
 #include <QWidget>
 
+#include "Workbench.h"
+
 class QLabel;
-class TFormMain;
 class TShareDM;
 
 // Nine money figures of one period around the picked date (day, calendar month or calendar
@@ -14,7 +15,7 @@ class TFrameFinanceStat : public QWidget
 {
     Q_OBJECT
 public:
-    TFrameFinanceStat(TShareDM &dm, TFormMain *mainForm, QWidget *parent = nullptr);
+    TFrameFinanceStat(TShareDM &dm, IWorkbench &workbench, QWidget *parent = nullptr);
 
     void SetPeriodKind(int kind);
     int PeriodKind() const { return m_kind; }
@@ -50,6 +51,6 @@ private:
     void getPayClick(const QLabel *label, const QString &kind, bool balance);
 
     TShareDM &m_dm;
-    TFormMain *m_main;
+    IWorkbench &m_workbench;
     int m_kind = 0;
 };

@@ -418,7 +418,7 @@ void TFormMain::createCentre()
     SpTBXTabControl1 = new QTabWidget(centre);
     SpTBXTabControl1->setObjectName(u"SpTBXTabControl1"_s);
     SpTBXTabControl1->setIconSize(QSize(20, 20));
-    TFrameBookHouse1 = new TFrameBookHouse(m_dm, this);
+    TFrameBookHouse1 = new TFrameBookHouse(m_dm, *this, this);
     TFrameMoneyReport1 = new TFrameMoneyReport(m_dm, this);
     TFrameGetPayReport1 = new TFrameGetPayReport(m_dm, this);
     TFrameCustomStat1 = new TFrameCustomStat(m_dm, this);
@@ -449,9 +449,9 @@ void TFormMain::createDocks()
     addDockWidget(Qt::LeftDockWidgetArea, PanelSystime);
     splitDockWidget(PanelSystime, PanelGuide, Qt::Vertical);
 
-    TFrameFinanceStat1 = new TFrameFinanceStat(m_dm, this, this);
-    FrameFinanceStat1 = new TFrameFinanceStat(m_dm, this, this);
-    FrameFinanceStat2 = new TFrameFinanceStat(m_dm, this, this);
+    TFrameFinanceStat1 = new TFrameFinanceStat(m_dm, *this, this);
+    FrameFinanceStat1 = new TFrameFinanceStat(m_dm, *this, this);
+    FrameFinanceStat2 = new TFrameFinanceStat(m_dm, *this, this);
     TFrameFinanceStat1->setObjectName(u"TFrameFinanceStat1"_s);
     FrameFinanceStat1->setObjectName(u"FrameFinanceStat1"_s);
     FrameFinanceStat2->setObjectName(u"FrameFinanceStat2"_s);
@@ -638,6 +638,16 @@ void TFormMain::SpTBXMonthDate1DateChanged(const QDate &date)
             },
             Qt::QueuedConnection);
     }
+}
+
+TFilterList &TFormMain::MoneyReportFilter()
+{
+    return TFrameMoneyReport1->FilterList;
+}
+
+TFilterList &TFormMain::GetPayReportFilter()
+{
+    return TFrameGetPayReport1->FilterList;
 }
 
 void TFormMain::PostRefreshStat()

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include "Workbench.h"
+
 class QAction;
 class QActionGroup;
 class QScreen;
@@ -32,7 +34,7 @@ class TSplitterBar;
 // left, the three period summaries on the right and the four report tabs in the centre. It
 // owns the picked date, rewrites the report filters on every date change and recomputes the
 // summaries when WM_REFRESHSTAT arrives.
-class TFormMain : public QMainWindow
+class TFormMain : public QMainWindow, public IWorkbench
 {
     Q_OBJECT
 public:
@@ -43,15 +45,17 @@ public:
     ~TFormMain() override;
 
     TShareDM &DataModule() const { return m_dm; }
-    QDate SelectedDate() const { return m_selectedDate; }
+    QDate SelectedDate() const override { return m_selectedDate; }
 
-    void ShowTab(const QString &caption);
+    void ShowTab(const QString &caption) override;
+    TFilterList &MoneyReportFilter() override;
+    TFilterList &GetPayReportFilter() override;
     void RefreshActiveTab();
     void RestoreLayout();
     void SaveLayout();
     // The login step: true when a user logged in (a cancelled re-login keeps the user).
     bool LoginStep();
-    void PostRefreshStat();
+    void PostRefreshStat() override;
     // The start sequence of the first show (public for tests that drive it step by step).
     void StartSequence();
     bool Started() const { return m_started; }

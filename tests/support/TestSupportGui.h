@@ -4,11 +4,32 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "FilterList.h"
+#include "Workbench.h"
+
 #include <functional>
 
 class TReportGrid;
 
 namespace TestSupport {
+
+// Stands in for the main window where a frame needs one: the date is the test's, a tab switch
+// is only recorded, and the two report filters are plain lists the test reads.
+class TFakeWorkbench : public IWorkbench
+{
+public:
+    QDate Date{2009, 1, 5};
+    QStringList TabsShown;
+    TFilterList MoneyFilter;
+    TFilterList GetPayFilter;
+    int RefreshStatPosts = 0;
+
+    QDate SelectedDate() const override { return Date; }
+    void ShowTab(const QString &caption) override { TabsShown << caption; }
+    TFilterList &MoneyReportFilter() override { return MoneyFilter; }
+    TFilterList &GetPayReportFilter() override { return GetPayFilter; }
+    void PostRefreshStat() override { ++RefreshStatPosts; }
+};
 
 // Runs `action` on the first visible top-level widget of type T as soon as it shows (for modal
 // dialogs opened by the code under test). Polls every 10 ms, gives up after `timeoutMs`.

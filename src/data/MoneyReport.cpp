@@ -49,16 +49,22 @@ bool RunMoneyReport(TShareDM &dm, const QString &base, const QString &date, TRec
     return true;
 }
 
-void OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date)
+bool OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date)
 {
-    query.close();
     const QString sql = ReportStatements::MoneyReport(base, date);
+    if (dm.IsCurrent(query, sql)) {
+        query.setReused(true);
+        return true;
+    }
+    query.close();
+    const TDataStamp stamp = dm.DataStamp();
     TRecordSet rows;
     QString error;
     if (RunMoneyReport(dm, base, date, &rows, &error)) {
-        query.setResult(sql, std::move(rows));
-        return;
+        query.setResult(sql, std::move(rows), stamp);
+        return true;
     }
     query.setStatement(sql);
     dm.NoteFailedStatement(error, sql);
+    return false;
 }

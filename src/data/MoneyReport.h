@@ -17,6 +17,6 @@ class TShareDM;
 bool RunMoneyReport(TShareDM &dm, const QString &base, const QString &date, TRecordSet *rows, QString *error);
 
 // Opens a query with the report's rows as OpenQuery does: a failure leaves it closed and marks
-// the run as having a failed statement. Its statement text is the report's single-statement
-// definition (ReportStatements::MoneyReport).
-void OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date);
+// the run as having a failed statement, and a reusable query that is current keeps its rows. Its
+// statement text is the report's single-statement definition (ReportStatements::MoneyReport).
+bool OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date);

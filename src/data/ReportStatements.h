@@ -21,7 +21,18 @@ QString MoneyReportRange(const QString &base, const QString &date);
 QString MoneyReportOpening(const QString &base, const QString &firstDate);
 QString MoneyReportRows(const QString &base, const QString &date, const QString &firstDate, const QString &lastDate);
 
-// The field names of the money report in the grid's initial order (after MoneyIndex).
+// The columns of the money report in the grid's initial order: field, title, width in pixels,
+// and whether the footer sums the column (those are money, shown with two decimals).
+struct TReportColumn
+{
+    QString Field;
+    QString Title;
+    int Width = 64;
+    bool Sum = false;
+    bool Money = false;
+};
+QList<TReportColumn> MoneyReportColumns();
+// Their field names (after MoneyIndex).
 QStringList MoneyReportFields();
 
 // Receivable and payable report: `getPay` filters GetPayRecord (date included) and applies to

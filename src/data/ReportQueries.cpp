@@ -1,0 +1,67 @@
+#include "ReportQueries.h"
+
+#include "DataModule.h"
+#include "FilterList.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ReportQueries {
+
+TCalendarFilters CalendarFilters(const QDate &date)
+{
+    const QString d = SqlText::DateText(date);
+    const QString a = u" and "_s;
+    TCalendarFilters f;
+    f.MoneyDateFilter = SqlText::OnDateCondition(u"MoneyDate"_s, d, a);
+    f.GetPayFilter = SqlText::OnDateCondition(u"GetPayDate"_s, d, a);
+    f.MoneyFilter = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a);
+    f.StatMoneyDateFilter = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a);
+    f.StatGetPayRecordFilter = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a);
+    return f;
+}
+
+QString BookHouse(const TShareDM &dm, const QDate &date, const QString &nameText)
+{
+    const QString a = u" and "_s;
+    const QString d = SqlText::DateText(date);
+    const TLoginUser &user = dm.LoginUser();
+    const QString b = (nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, a))
+                      + user.RestrictBook();
+    const QString m = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a) + user.RestrictMoney();
+    const QString g = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a) + user.RestrictGetPay();
+    return ReportStatements::BookBalances(b, m, g);
+}
+
+QString GetPayReport(const TShareDM &dm, const QString &getPayFilter, const QString &moneyFilter)
+{
+    const TLoginUser &user = dm.LoginUser();
+    return ReportStatements::GetPayReport(getPayFilter + user.RestrictGetPay(), moneyFilter + user.RestrictMoney());
+}
+
+QStringList PeriodSummary(const TShareDM &dm, int kind, const QDate &date)
+{
+    const TLoginUser &user = dm.LoginUser();
+    return ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay());
+}
+
+QList<QStringList> PeriodSummaryColumns()
+{
+    return {{u"MoneyIn"_s, u"MoneyOut"_s},
+            {u"MoneyBalance"_s},
+            {u"GetSum"_s, u"PaySum"_s},
+            {u"GetMoney"_s, u"PayMoney"_s},
+            {u"GetBalanceSum"_s, u"PayBalanceSum"_s}};
+}
+
+QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportStatements::TStatGrouping *grouping)
+{
+    const TLoginUser &user = dm.LoginUser();
+    const QString m = filters.value(u"MoneyBaseFilter"_s) + user.RestrictMoney();
+    const QString g = filters.value(u"GetPayRecordFilter"_s) + user.RestrictGetPay();
+    bool ok = false;
+    const int statType = filters.value(u"StatType"_s).toInt(&ok);
+    *grouping = ReportStatements::StatGrouping(ok ? statType : 0, filters.value(u"UserStatField"_s));
+    return ReportStatements::CustomStatistics(m + filters.value(u"MoneyDateFilter"_s), g, *grouping);
+}
+
+} // namespace ReportQueries

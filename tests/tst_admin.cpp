@@ -24,6 +24,8 @@ private Q_SLOTS:
     void usage_data();
     void usage();
     void initAndCheck();
+    void checkRefusals_data();
+    void checkRefusals();
     void passwd();
     void backup();
     void restore();
@@ -94,6 +96,36 @@ void TestAdmin::initAndCheck()
     r = RunAdmin({u"check"_s, m_folder->filePath(u"none.qy"_s)});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains(u"不存在"_s));
+}
+
+void TestAdmin::checkRefusals_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("foreign trigger") << u"CREATE TRIGGER wipe AFTER INSERT ON MoneyRecord BEGIN "
+                                        "DELETE FROM MoneyRecord WHERE MoneyIndex <> new.MoneyIndex; END"_s
+                                     << 1 << u"触发器 wipe"_s;
+    QTest::newRow("foreign view") << u"CREATE VIEW Everything AS SELECT * FROM Book"_s << 1 << u"视图 Everything"_s;
+    QTest::newRow("newer version") << u"PRAGMA user_version = %1"_s.arg(Schema::Version + 1) << 1
+                                   << u"数据文件由更新版本的程序创建"_s;
+    QTest::newRow("extra index") << u"CREATE INDEX MyRemarks ON MoneyRecord (MoneyRemark)"_s << 0
+                                 << u"注意：另外建立的索引 MyRemarks"_s;
+}
+
+void TestAdmin::checkRefusals()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QVERIFY(m_folder->createDataFile());
+    {
+        TestSupport::RawConnection raw(m_folder->dataFile());
+        QVERIFY(raw.exec(statement));
+    }
+    const auto r = RunAdmin({ u"check"_s, m_folder->dataFile() });
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? r.out : r.err).contains(says), qPrintable(r.out + r.err));
 }
 
 void TestAdmin::passwd()

@@ -108,14 +108,15 @@ void TestDataModule::openErrors()
         }
         QSqlDatabase::removeDatabase(u"other"_s);
     } else if (kind == u"damaged"_s) {
-        // A real file with two of its table pages overwritten.
+        // A real file with the page that lists its tables overwritten (pages of rows are left
+        // to the full check, see tst_schema).
         m_dm->CloseConnection();
         QFile::copy(m_folder->dataFile(), file);
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.size() > 8 * 4096);
-        f.seek(2 * 4096);
-        f.write(QByteArray(2 * 4096, '\x5a'));
+        f.seek(100);
+        f.write(QByteArray(4096 - 100, '\x5a'));
         f.close();
     }
     TShareDM dm(m_folder->path());

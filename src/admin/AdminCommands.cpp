@@ -113,39 +113,19 @@ int cmdCheck(const QStringList &arguments, Io &io)
     if (!QFileInfo(file).isFile())
         return failure(io, tr("数据文件不存在：%1").arg(file));
 
-    QStringList problems;
-    QStringList counts;
-    const QString name = u"qy-admin-check"_s;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-        if (!db.open()) {
-            problems << db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            q.exec(u"PRAGMA foreign_keys = ON"_s);
-            problems = Schema::Verify(db, true);
-            if (problems.isEmpty()) {
-                for (const Schema::Table &t : Schema::Tables()) {
-                    if (q.exec(u"SELECT count(*) FROM "_s + t.name) && q.next())
-                        counts << t.name + u' ' + q.value(0).toString();
-                }
-            }
-            q.finish();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!problems.isEmpty()) {
+    const Schema::Report report = Schema::InspectFile(file, Schema::Depth::Full);
+    if (!report.ok()) {
         io.err << tr("数据文件有问题：%1").arg(file) << u'\n';
-        for (const QString &p : problems)
+        for (const QString &p : report.problems)
             io.err << u"  - "_s << p << u'\n';
         return 1;
     }
     io.out << tr("数据文件正常：%1").arg(file) << u'\n';
-    for (const QString &c : counts)
-        io.out << u"  "_s << c << u'\n';
+    io.out << tr("  版本 %1").arg(report.version) << u'\n';
+    for (const auto &[table, count] : report.rowCounts)
+        io.out << u"  "_s << table << u' ' << count << u'\n';
+    for (const QString &n : report.notes)
+        io.out << tr("  注意：%1").arg(n) << u'\n';
     return 0;
 }
 

@@ -95,6 +95,47 @@ bool TShareDM::fail(OpenError code, const QString &text, QString *error, OpenErr
     return false;
 }
 
+TShareDM::OpenError TShareDM::OpenErrorOf(Schema::Health health)
+{
+    switch (health) {
+    case Schema::Health::Ok:
+        return OpenError::None;
+    case Schema::Health::Missing:
+        return OpenError::Missing;
+    case Schema::Health::NotDataFile:
+    case Schema::Health::Incomplete:
+        return OpenError::NotDataFile;
+    case Schema::Health::Damaged:
+        return OpenError::Damaged;
+    case Schema::Health::Foreign:
+        return OpenError::Foreign;
+    case Schema::Health::Newer:
+        return OpenError::Newer;
+    case Schema::Health::Busy:
+        return OpenError::Busy;
+    case Schema::Health::NeedsRecovery:
+        return OpenError::NeedsRecovery;
+    case Schema::Health::Unreadable:
+        return OpenError::Other;
+    }
+    return OpenError::Other;
+}
+
+QString TShareDM::OpenErrorText(OpenError code, const QString &file, const QStringList &problems)
+{
+    const QString list = problems.join(u'\n');
+    switch (code) {
+    case OpenError::NotDataFile:
+        return tr("%1 不是青柚流水帐的数据文件：\n%2").arg(file, list);
+    case OpenError::Damaged:
+        return tr("数据文件已损坏：%1\n%2").arg(file, list);
+    case OpenError::Foreign:
+        return tr("为保护数据，没有打开 %1：\n%2").arg(file, list);
+    default:
+        return tr("无法打开数据文件 %1：\n%2").arg(file, list);
+    }
+}
+
 bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, QString *error, OpenError *code)
 {
     CloseConnection();
@@ -138,12 +179,15 @@ bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, Q
             // Ten years of vouchers fit in memory: keep the pages rather than reread them.
             q.exec(u"PRAGMA cache_size = -65536"_s);
             q.finish();
-            Schema::Health health = Schema::Health::Ok;
-            const QStringList problems = Schema::Verify(db, false, &health);
-            if (!problems.isEmpty()) {
-                problem = health == Schema::Health::Damaged ? OpenError::Damaged : OpenError::NotDataFile;
-                text = problem == OpenError::Damaged ? tr("数据文件已损坏：%1\n%2").arg(file, problems.join(u'\n'))
-                                                     : tr("%1 不是青柚流水帐的数据文件：\n%2").arg(file, problems.join(u'\n'));
+            // What every open checks: cheap at any size, so the start stays quick with years of
+            // vouchers. Pages and rows are checked by `check`, backups and restores.
+            const Schema::Report report = Schema::Inspect(db, Schema::Depth::Open);
+            if (!report.ok()) {
+                problem = OpenErrorOf(report.health);
+                text = OpenErrorText(problem, file, report.problems);
+            } else if (report.version < Schema::Version && !Schema::Upgrade(db, &why)) {
+                problem = OpenError::Other;
+                text = why;
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "LoginUser.h"
 #include "RecordSet.h"
+#include "Schema.h"
 #include "Settings.h"
 #include "SqlText.h"
 
@@ -54,7 +55,23 @@ public:
     ~TShareDM() override;
 
     // --- connection ---------------------------------------------------------------------
-    enum class OpenError { None, Missing, Locked, NotDataFile, Damaged, Other };
+    enum class OpenError {
+        None,
+        Missing, // no data file
+        Locked, // another copy of the program has it open
+        LockUnavailable, // the lock file cannot be made (read-only folder or medium)
+        NotDataFile,
+        Damaged,
+        Foreign, // schema objects this program does not create
+        Newer, // made by a later version
+        Busy, // locked by another program for longer than we wait
+        NeedsRecovery, // a crash left a journal (only read-only opens meet it)
+        RestorePending, // a staged restore waits for another program to let go of the file
+        Other
+    };
+    static OpenError OpenErrorOf(Schema::Health health);
+    // The message of a refused open: the file and every problem found.
+    static QString OpenErrorText(OpenError code, const QString &file, const QStringList &problems);
     // Opens the data file named by a connection string. The file is never created. With
     // `exclusive` the file is also locked against a second program (and against a restore
     // by the admin tool) until the connection closes.

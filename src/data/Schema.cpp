@@ -1,7 +1,5 @@
 #include "Schema.h"
 
-#include "SqliteFunctions.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,8 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -38,7 +36,133 @@ QString dateColumn(const QString &name)
            + u" GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')";
 }
 
+Object table(const QString &name, const QString &sql, int since = 1)
+{
+    return { ObjectType::Table, name, name, sql, since };
+}
+
+Object index(const QString &name, const QString &on, const QString &sql, int since = 1)
+{
+    return { ObjectType::Index, name, on, sql, since };
+}
+
+// The objects of every version, in creation order.
+QList<Object> allObjects()
+{
+    const QString text = u" TEXT NOT NULL DEFAULT '' COLLATE NOCASE"_s;
+    return {
+        table(u"Book"_s,
+            u"CREATE TABLE Book ("
+            "BookIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
+            "BookName TEXT NOT NULL COLLATE NOCASE UNIQUE CHECK (BookName <> ''),"
+            "BookKind"_s
+                + text + u",BookAdmin"_s + text + u')'),
+
+        table(u"GetPayRecord"_s,
+            u"CREATE TABLE GetPayRecord ("
+            "GetPayIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
+            "GetPaySerial TEXT NOT NULL COLLATE NOCASE UNIQUE,"
+            "GetPayKind TEXT NOT NULL CHECK (GetPayKind IN ('待收记账','待付记账')),"_s
+                + dateColumn(u"GetPayDate"_s)
+                + u",GetPayBook TEXT COLLATE NOCASE REFERENCES Book(BookName) ON DELETE CASCADE ON UPDATE CASCADE,"
+                  "GetPayUser"_s
+                + text + u",GetPaySum REAL NOT NULL DEFAULT 0,GetPayClerk"_s + text + u",GetPayReason"_s + text
+                + u",GetPayRemark"_s + text + u",GetPayAdmin"_s + text + u')'),
+
+        table(u"MoneyRecord"_s,
+            u"CREATE TABLE MoneyRecord ("
+            "MoneyIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
+            "MoneySerial TEXT NOT NULL COLLATE NOCASE UNIQUE,"
+            "MoneyKind TEXT NOT NULL CHECK (MoneyKind IN ('财务收入','财务支出')),"_s
+                + dateColumn(u"MoneyDate"_s)
+                + u",MoneyBook TEXT COLLATE NOCASE REFERENCES Book(BookName) ON DELETE CASCADE ON UPDATE CASCADE,"
+                  "MoneyUser"_s
+                + text + u",MoneySum REAL NOT NULL DEFAULT 0,MoneyReason"_s + text + u",MoneyClerk"_s + text
+                + u",MoneyPay"_s + text + u",MoneyRemark"_s + text + u",MoneyAdmin"_s + text
+                + u",MoneyGetPay INTEGER REFERENCES GetPayRecord(GetPayIndex) ON DELETE CASCADE)"_s),
+
+        table(u"LoginUser"_s,
+            u"CREATE TABLE LoginUser ("
+            "UserIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
+            "UserName TEXT NOT NULL COLLATE NOCASE UNIQUE CHECK (UserName <> ''),"
+            "UserKey TEXT NOT NULL DEFAULT '',"
+            "UserCheck BOOLEAN NOT NULL DEFAULT 0,"
+            "UserCreate BOOLEAN NOT NULL DEFAULT 0,"
+            "UserModify BOOLEAN NOT NULL DEFAULT 0,"
+            "UserDelete BOOLEAN NOT NULL DEFAULT 0,"
+            "UserRestore BOOLEAN NOT NULL DEFAULT 0,"
+            "UserSetting BOOLEAN NOT NULL DEFAULT 0)"_s),
+
+        table(u"Parameter"_s,
+            u"CREATE TABLE Parameter ("
+            "ParameterIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
+            "ParameterName TEXT NOT NULL COLLATE NOCASE,"
+            "ParameterValue TEXT NOT NULL COLLATE NOCASE)"_s),
+
+        // The running order, the date filters, the book balances, the settlements and the
+        // per-user restriction. Kind and amount ride along so that balances and period sums
+        // are read from the index alone.
+        index(u"MoneyRecordDate"_s, u"MoneyRecord"_s,
+            u"CREATE INDEX MoneyRecordDate ON MoneyRecord (MoneyDate, MoneyIndex, MoneyKind, MoneySum)"_s),
+        index(u"MoneyRecordBook"_s, u"MoneyRecord"_s,
+            u"CREATE INDEX MoneyRecordBook ON MoneyRecord (MoneyBook, MoneyDate, MoneyKind, MoneySum)"_s),
+        index(u"MoneyRecordGetPay"_s, u"MoneyRecord"_s,
+            u"CREATE INDEX MoneyRecordGetPay ON MoneyRecord (MoneyGetPay, MoneyDate, MoneyKind, MoneySum)"_s),
+        index(u"MoneyRecordUser"_s, u"MoneyRecord"_s, u"CREATE INDEX MoneyRecordUser ON MoneyRecord (MoneyUser)"_s),
+        index(u"MoneyRecordAdmin"_s, u"MoneyRecord"_s,
+            u"CREATE INDEX MoneyRecordAdmin ON MoneyRecord (MoneyAdmin, MoneyDate, MoneyKind, MoneySum)"_s),
+        index(u"GetPayRecordDate"_s, u"GetPayRecord"_s,
+            u"CREATE INDEX GetPayRecordDate ON GetPayRecord (GetPayDate, GetPayKind, GetPaySum)"_s),
+        index(
+            u"GetPayRecordBook"_s, u"GetPayRecord"_s, u"CREATE INDEX GetPayRecordBook ON GetPayRecord (GetPayBook)"_s),
+        index(
+            u"GetPayRecordUser"_s, u"GetPayRecord"_s, u"CREATE INDEX GetPayRecordUser ON GetPayRecord (GetPayUser)"_s),
+        index(u"GetPayRecordAdmin"_s, u"GetPayRecord"_s,
+            u"CREATE INDEX GetPayRecordAdmin ON GetPayRecord (GetPayAdmin)"_s),
+        index(u"BookAdmin"_s, u"Book"_s, u"CREATE INDEX BookAdmin ON Book (BookAdmin)"_s),
+        index(u"ParameterNameValue"_s, u"Parameter"_s,
+            u"CREATE INDEX ParameterNameValue ON Parameter (ParameterName, ParameterValue)"_s),
+    };
+}
+
+// Step N takes a file from version N to N + 1; the list grows by one entry per version.
+QList<UpgradeStep> allSteps()
+{
+    return {};
+}
+
 } // namespace
+
+QString TypeName(ObjectType type)
+{
+    switch (type) {
+    case ObjectType::Table:
+        return u"table"_s;
+    case ObjectType::Index:
+        return u"index"_s;
+    case ObjectType::Trigger:
+        return u"trigger"_s;
+    case ObjectType::View:
+        return u"view"_s;
+    }
+    return QString();
+}
+
+QList<Object> Definition::objectsOf(int fileVersion) const
+{
+    QList<Object> list;
+    for (const Object &o : objects) {
+        if (o.since <= std::max(fileVersion, 1))
+            list.append(o);
+    }
+    return list;
+}
+
+const Definition &Current()
+{
+    static const Definition definition { Version, allObjects(), allSteps() };
+    return definition;
+}
 
 const QList<Table> &Tables()
 {
@@ -65,68 +189,14 @@ bool IsDateField(const QString &fieldName)
            || fieldName.compare(u"GetPayDate"_s, Qt::CaseInsensitive) == 0;
 }
 
-QStringList CreateStatements()
+QStringList CreateStatements(const Definition &definition)
 {
-    const QString text = u" TEXT NOT NULL DEFAULT '' COLLATE NOCASE"_s;
-    return {
-        u"CREATE TABLE Book ("
-        "BookIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
-        "BookName TEXT NOT NULL COLLATE NOCASE UNIQUE CHECK (BookName <> ''),"
-        "BookKind"_s + text + u",BookAdmin"_s + text + u')',
-
-        u"CREATE TABLE GetPayRecord ("
-        "GetPayIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
-        "GetPaySerial TEXT NOT NULL COLLATE NOCASE UNIQUE,"
-        "GetPayKind TEXT NOT NULL CHECK (GetPayKind IN ('待收记账','待付记账')),"_s
-            + dateColumn(u"GetPayDate"_s)
-            + u",GetPayBook TEXT COLLATE NOCASE REFERENCES Book(BookName) ON DELETE CASCADE ON UPDATE CASCADE,"
-              "GetPayUser"_s + text + u",GetPaySum REAL NOT NULL DEFAULT 0,GetPayClerk"_s + text
-            + u",GetPayReason"_s + text + u",GetPayRemark"_s + text + u",GetPayAdmin"_s + text + u')',
-
-        u"CREATE TABLE MoneyRecord ("
-        "MoneyIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
-        "MoneySerial TEXT NOT NULL COLLATE NOCASE UNIQUE,"
-        "MoneyKind TEXT NOT NULL CHECK (MoneyKind IN ('财务收入','财务支出')),"_s
-            + dateColumn(u"MoneyDate"_s)
-            + u",MoneyBook TEXT COLLATE NOCASE REFERENCES Book(BookName) ON DELETE CASCADE ON UPDATE CASCADE,"
-              "MoneyUser"_s + text + u",MoneySum REAL NOT NULL DEFAULT 0,MoneyReason"_s + text + u",MoneyClerk"_s
-            + text + u",MoneyPay"_s + text + u",MoneyRemark"_s + text + u",MoneyAdmin"_s + text
-            + u",MoneyGetPay INTEGER REFERENCES GetPayRecord(GetPayIndex) ON DELETE CASCADE)"_s,
-
-        u"CREATE TABLE LoginUser ("
-        "UserIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
-        "UserName TEXT NOT NULL COLLATE NOCASE UNIQUE CHECK (UserName <> ''),"
-        "UserKey TEXT NOT NULL DEFAULT '',"
-        "UserCheck BOOLEAN NOT NULL DEFAULT 0,"
-        "UserCreate BOOLEAN NOT NULL DEFAULT 0,"
-        "UserModify BOOLEAN NOT NULL DEFAULT 0,"
-        "UserDelete BOOLEAN NOT NULL DEFAULT 0,"
-        "UserRestore BOOLEAN NOT NULL DEFAULT 0,"
-        "UserSetting BOOLEAN NOT NULL DEFAULT 0)"_s,
-
-        u"CREATE TABLE Parameter ("
-        "ParameterIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
-        "ParameterName TEXT NOT NULL COLLATE NOCASE,"
-        "ParameterValue TEXT NOT NULL COLLATE NOCASE)"_s,
-
-        // The running order, the date filters, the book balances, the settlements and the
-        // per-user restriction. Kind and amount ride along so that balances and period sums
-        // are read from the index alone.
-        u"CREATE INDEX MoneyRecordDate ON MoneyRecord (MoneyDate, MoneyIndex, MoneyKind, MoneySum)"_s,
-        u"CREATE INDEX MoneyRecordBook ON MoneyRecord (MoneyBook, MoneyDate, MoneyKind, MoneySum)"_s,
-        u"CREATE INDEX MoneyRecordGetPay ON MoneyRecord (MoneyGetPay, MoneyDate, MoneyKind, MoneySum)"_s,
-        u"CREATE INDEX MoneyRecordUser ON MoneyRecord (MoneyUser)"_s,
-        u"CREATE INDEX MoneyRecordAdmin ON MoneyRecord (MoneyAdmin, MoneyDate, MoneyKind, MoneySum)"_s,
-        u"CREATE INDEX GetPayRecordDate ON GetPayRecord (GetPayDate, GetPayKind, GetPaySum)"_s,
-        u"CREATE INDEX GetPayRecordBook ON GetPayRecord (GetPayBook)"_s,
-        u"CREATE INDEX GetPayRecordUser ON GetPayRecord (GetPayUser)"_s,
-        u"CREATE INDEX GetPayRecordAdmin ON GetPayRecord (GetPayAdmin)"_s,
-        u"CREATE INDEX BookAdmin ON Book (BookAdmin)"_s,
-        u"CREATE INDEX ParameterNameValue ON Parameter (ParameterName, ParameterValue)"_s,
-
-        u"PRAGMA application_id = "_s + QString::number(ApplicationId),
-        u"PRAGMA user_version = "_s + QString::number(Version),
-    };
+    QStringList statements;
+    for (const Object &o : definition.objects)
+        statements << o.sql;
+    statements << u"PRAGMA application_id = "_s + QString::number(ApplicationId)
+               << u"PRAGMA user_version = "_s + QString::number(definition.version);
+    return statements;
 }
 
 QStringList StarterReasons()
@@ -223,57 +293,296 @@ bool CreateDataFile(const QString &fileName, QString *error)
     return true;
 }
 
-QStringList Verify(const QSqlDatabase &db, bool full, Health *health)
+bool RunStatements(const QSqlDatabase &db, const QStringList &statements, QString *error)
 {
-    QStringList problems;
     QSqlQuery q(db);
-    const auto mark = [&](Health h) {
-        if (health && problems.isEmpty())
-            *health = h;
-    };
-    if (health)
-        *health = Health::Ok;
+    for (const QString &sql : statements) {
+        if (!q.exec(sql)) {
+            if (error)
+                *error = q.lastError().text() + u" ["_s + sql + u']';
+            return false;
+        }
+    }
+    return true;
+}
 
-    // Anything that is not an SQLite database fails on its first read.
+namespace {
+
+int storedVersion(const QSqlDatabase &db, bool *ok)
+{
+    QSqlQuery q(db);
+    *ok = q.exec(u"PRAGMA user_version"_s) && q.next();
+    return *ok ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
+bool Upgrade(const QSqlDatabase &db, QString *error, int *upgradedFrom, const Definition &definition)
+{
+    if (upgradedFrom)
+        *upgradedFrom = 0;
+    bool ok = false;
+    const int before = storedVersion(db, &ok);
+    if (ok && before >= definition.version)
+        return true;
+
+    QSqlQuery q(db);
+    // The write lock first, then the version again: another program may have upgraded the
+    // file meanwhile.
+    if (!q.exec(u"BEGIN IMMEDIATE"_s)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    QString problem;
+    const int from = storedVersion(db, &ok);
+    if (!ok) {
+        problem = tr("读不出数据文件的版本");
+    } else if (from < definition.version) {
+        for (int step = std::max(from, 1); step < definition.version && problem.isEmpty(); ++step) {
+            QStringList creates;
+            for (const Object &o : definition.objects) {
+                if (o.since == step + 1)
+                    creates << o.sql;
+            }
+            if (!RunStatements(db, creates, &problem))
+                break;
+            const auto found = std::find_if(definition.steps.cbegin(), definition.steps.cend(),
+                [step](const UpgradeStep &s) { return s.from == step; });
+            if (found == definition.steps.cend())
+                problem = tr("没有从版本 %1 升级的步骤").arg(step);
+            else if (found->run && !found->run(db, &problem) && problem.isEmpty())
+                problem = tr("从版本 %1 升级失败").arg(step);
+        }
+        if (problem.isEmpty())
+            RunStatements(db, { u"PRAGMA user_version = "_s + QString::number(definition.version) }, &problem);
+    }
+    if (problem.isEmpty() && q.exec(u"COMMIT"_s)) {
+        if (upgradedFrom && from < definition.version)
+            *upgradedFrom = from;
+        return true;
+    }
+    if (problem.isEmpty())
+        problem = q.lastError().text();
+    q.exec(u"ROLLBACK"_s);
+    if (error)
+        *error = tr("数据文件无法从版本 %1 升级到版本 %2：%3").arg(from).arg(definition.version).arg(problem);
+    return false;
+}
+
+namespace {
+
+// The engine's primary result code of a failed statement (Qt passes the extended code on).
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xFF) : -1;
+}
+
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteNotADb = 26;
+constexpr int kSqliteReadOnlyRollback = kSqliteReadOnly | (3 << 8);
+
+// A failed read, told apart by what the person has to do about it.
+void classify(Report &report, const QSqlError &error, const QString &file)
+{
+    const auto add = [&report](Health h, const QString &text) {
+        if (report.problems.isEmpty())
+            report.health = h;
+        report.problems << text;
+    };
+    bool extendedOk = false;
+    const int extended = error.nativeErrorCode().toInt(&extendedOk);
+    const QString words = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (extendedOk && extended == kSqliteReadOnlyRollback) {
+        add(Health::NeedsRecovery,
+            tr("数据文件上次没有写完（程序或电脑中途停止），旁边留下了恢复日志 %1-journal。"
+               "以可写入的方式打开一次就会恢复（qybook-admin check 会自动恢复），然后再检查。"
+               "请不要删除这个日志文件。")
+                .arg(QFileInfo(file).fileName()));
+        return;
+    }
+    switch (primaryCode(error)) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        add(Health::Busy, tr("数据文件正被另一个程序锁定（可能正在写入），请稍候再试。"));
+        return;
+    case kSqliteNotADb:
+        add(Health::NotDataFile, tr("不是青柚流水帐的数据文件（%1）").arg(words));
+        return;
+    case kSqliteCorrupt:
+        add(Health::Damaged, tr("数据文件已损坏：%1").arg(words));
+        return;
+    case kSqliteCantOpen:
+        add(Health::Unreadable, tr("无法打开数据文件：%1").arg(words));
+        return;
+    default:
+        add(Health::Unreadable, tr("无法读取数据文件：%1").arg(words));
+        return;
+    }
+}
+
+// The file behind the main database of a connection; empty for a database in memory.
+QString mainFile(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (q.exec(u"PRAGMA database_list"_s)) {
+        while (q.next()) {
+            if (q.value(1).toString() == u"main"_s)
+                return q.value(2).toString();
+        }
+    }
+    return QString();
+}
+
+// SQLite keeps a CREATE statement as it was given, up to blanks and the case of its first
+// words; compare the way it does.
+QString normalized(const QString &sql)
+{
+    return sql.simplified().toLower();
+}
+
+QString describe(const QString &type, const QString &name, const QString &table)
+{
+    if (type == u"trigger"_s)
+        return tr("触发器 %1（数据表 %2）").arg(name, table);
+    if (type == u"view"_s)
+        return tr("视图 %1").arg(name);
+    if (type == u"index"_s)
+        return tr("索引 %1（数据表 %2）").arg(name, table);
+    return tr("数据表 %1").arg(name);
+}
+
+// Shortens an integrity report: its first lines, each cut, and how many there were.
+QString shortened(const QStringList &lines)
+{
+    QStringList kept;
+    for (const QString &line : lines.mid(0, 3))
+        kept << (line.size() > 100 ? line.left(100) + u'…' : line);
+    QString text = kept.join(u"; "_s);
+    if (lines.size() > 3)
+        text += tr("（共 %1 条）").arg(lines.size());
+    return text;
+}
+
+} // namespace
+
+Report Inspect(const QSqlDatabase &db, Depth depth, const Definition &definition)
+{
+    Report report;
+    const auto add = [&report](Health h, const QString &text) {
+        if (report.problems.isEmpty())
+            report.health = h;
+        report.problems << text;
+    };
+    const QString file = mainFile(db);
+    QSqlQuery q(db);
+
+    // The first read: anything that is not an SQLite database, or cannot be read now, fails
+    // here. On a connection that may write, it also rolls back a journal left by a crash.
     if (!q.exec(u"PRAGMA application_id"_s) || !q.next()) {
-        mark(Health::NotDataFile);
-        problems << tr("不是青柚流水帐的数据文件（%1）").arg(q.lastError().text());
-        return problems;
+        classify(report, q.lastError(), file);
+        return report;
     }
     const int appId = q.value(0).toInt();
+    if (!file.isEmpty()) {
+        QFile f(file);
+        QByteArray header;
+        if (f.open(QIODevice::ReadOnly))
+            header = f.read(16);
+        if (f.size() == 0) {
+            add(Health::NotDataFile, tr("不是青柚流水帐的数据文件（文件是空的）"));
+            return report;
+        }
+        if (header != QByteArray("SQLite format 3\0", 16)) {
+            add(Health::NotDataFile, tr("不是青柚流水帐的数据文件（不是 SQLite 数据库）"));
+            return report;
+        }
+    }
     if (appId != 0 && appId != ApplicationId) {
-        mark(Health::NotDataFile);
-        problems << tr("不是青柚流水帐的数据文件（application_id %1）").arg(appId);
-        return problems;
+        add(Health::NotDataFile, tr("不是青柚流水帐的数据文件（application_id %1）").arg(appId));
+        return report;
     }
 
-    q.exec(full ? u"PRAGMA integrity_check"_s : u"PRAGMA quick_check"_s);
-    QStringList integrity;
-    while (q.next())
-        integrity << q.value(0).toString();
-    if (q.lastError().isValid())
-        integrity << q.lastError().text();
-    if (integrity != QStringList{u"ok"_s}) {
-        mark(Health::Damaged);
-        problems << tr("数据文件已损坏：%1").arg(integrity.mid(0, 5).join(u"; "_s));
+    bool ok = false;
+    report.version = storedVersion(db, &ok);
+    if (report.version > definition.version) {
+        add(Health::Newer,
+            tr("数据文件由更新版本的程序创建（文件的版本是 %1，本程序只能使用版本 %2 及以前的文件），"
+               "请用新版本的青柚流水帐打开它。")
+                .arg(report.version)
+                .arg(definition.version));
+        return report;
     }
+
+    // The schema is ours alone: anything we do not create may change or delete rows behind
+    // the program's back. Indexes only make reads faster, so a person's own are tolerated.
+    if (!q.exec(u"SELECT type, name, tbl_name, sql FROM sqlite_master"_s)) {
+        classify(report, q.lastError(), file);
+        return report;
+    }
+    const QList<Object> expected = definition.objectsOf(report.version);
+    QList<const Object *> found;
+    QStringList foreign;
+    while (q.next()) {
+        const QString type = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        const QString table = q.value(2).toString();
+        const QString sql = q.value(3).toString();
+        if (name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
+            continue; // the engine's own
+        const auto own = std::find_if(expected.cbegin(), expected.cend(), [&](const Object &o) {
+            return TypeName(o.type) == type && o.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (own == expected.cend()) {
+            if (type == u"index"_s)
+                report.notes << tr("另外建立的%1：不是本程序建立的，可以保留").arg(describe(type, name, table));
+            else
+                foreign
+                    << tr("外来的%1：不是本程序建立的，可能在写入时改动或删除数据").arg(describe(type, name, table));
+            continue;
+        }
+        found << &*own;
+        if (own->type == ObjectType::Table || normalized(own->sql) == normalized(sql))
+            continue;
+        if (own->type == ObjectType::Index)
+            report.notes << tr("%1 与本程序的定义不同").arg(describe(type, name, table));
+        else
+            foreign << tr("%1 被改动过，与本程序的定义不同").arg(describe(type, name, table));
+    }
+    QStringList missing;
+    for (const Object &o : expected) {
+        if (found.contains(&o))
+            continue;
+        const QString type = TypeName(o.type);
+        if (o.type == ObjectType::Table)
+            add(Health::NotDataFile, tr("缺少数据表 %1").arg(o.name));
+        else if (o.type == ObjectType::Index)
+            report.notes << tr("缺少%1，查询会慢一些").arg(describe(type, o.name, o.table));
+        else
+            missing << tr("缺少%1").arg(describe(type, o.name, o.table));
+    }
+    for (const QString &f : std::as_const(foreign))
+        add(Health::Foreign, f);
+    for (const QString &m : std::as_const(missing))
+        add(Health::Incomplete, m);
 
     for (const Table &t : Tables()) {
         const QSqlRecord rec = db.record(t.name);
-        if (rec.isEmpty()) {
-            mark(Health::NotDataFile);
-            problems << tr("缺少数据表 %1").arg(t.name);
-            continue;
-        }
+        if (rec.isEmpty())
+            continue; // told above
         for (const QString &c : t.columns) {
-            if (rec.indexOf(c) < 0) {
-                mark(Health::NotDataFile);
-                problems << tr("数据表 %1 缺少字段 %2").arg(t.name, c);
-            }
+            if (rec.indexOf(c) < 0)
+                add(Health::NotDataFile, tr("数据表 %1 缺少字段 %2").arg(t.name, c));
         }
     }
-    if (!problems.isEmpty())
-        return problems;
+    if (!report.problems.isEmpty())
+        return report;
 
     // The relations the program relies on to delete vouchers with their book and settlements
     // with their receivable or payable.
@@ -285,67 +594,95 @@ QStringList Verify(const QSqlDatabase &db, bool full, Health *health)
                                        {u"GetPayRecord"_s, u"GetPayBook"_s, u"Book"_s},
                                        {u"MoneyRecord"_s, u"MoneyGetPay"_s, u"GetPayRecord"_s}};
     for (const Relation &r : relations) {
-        bool found = false;
+        bool present = false;
         q.exec(u"PRAGMA foreign_key_list("_s + r.table + u')');
         while (q.next()) {
             const QSqlRecord rec = q.record();
             if (q.value(rec.indexOf(u"from"_s)).toString().compare(r.column, Qt::CaseInsensitive) == 0
                 && q.value(rec.indexOf(u"table"_s)).toString().compare(r.parent, Qt::CaseInsensitive) == 0
                 && q.value(rec.indexOf(u"on_delete"_s)).toString() == u"CASCADE"_s)
-                found = true;
+                present = true;
         }
-        if (!found) {
-            mark(Health::Incomplete);
-            problems << tr("缺少关系：%1.%2 → %3（级联删除）").arg(r.table, r.column, r.parent);
-        }
+        if (!present)
+            add(Health::Incomplete, tr("缺少关系：%1.%2 → %3（级联删除）").arg(r.table, r.column, r.parent));
     }
+    if (q.exec(u"PRAGMA foreign_keys"_s) && q.next() && q.value(0).toInt() != 1)
+        add(Health::Incomplete, tr("连接没有启用外键约束"));
+    if (report.version < definition.version)
+        report.notes << tr("数据文件的版本是 %1，以可写入的方式打开时会升级到版本 %2")
+                            .arg(report.version)
+                            .arg(definition.version);
+    if (depth == Depth::Open || !report.problems.isEmpty())
+        return report;
 
-    if (q.exec(u"PRAGMA foreign_keys"_s) && q.next() && q.value(0).toInt() != 1) {
-        mark(Health::Incomplete);
-        problems << tr("连接没有启用外键约束");
+    // Every page and row: the time this takes grows with the file, so only where a person
+    // asked for it or a copy is about to be trusted.
+    QStringList integrity;
+    if (q.exec(depth == Depth::Full ? u"PRAGMA integrity_check"_s : u"PRAGMA quick_check"_s)) {
+        while (q.next())
+            integrity << q.value(0).toString();
     }
-
-    q.exec(u"PRAGMA foreign_key_check"_s);
+    if (q.lastError().isValid()) {
+        classify(report, q.lastError(), file);
+        return report;
+    }
+    if (integrity != QStringList { u"ok"_s }) {
+        add(Health::Damaged, tr("数据文件已损坏：%1").arg(shortened(integrity)));
+        return report;
+    }
     int orphans = 0;
     QString firstOrphan;
-    while (q.next()) {
-        if (orphans++ == 0)
-            firstOrphan = q.value(0).toString() + u" rowid "_s + q.value(1).toString();
+    if (q.exec(u"PRAGMA foreign_key_check"_s)) {
+        while (q.next()) {
+            if (orphans++ == 0)
+                firstOrphan = q.value(0).toString() + u" rowid "_s + q.value(1).toString();
+        }
     }
-    if (orphans > 0) {
-        mark(Health::Damaged);
-        problems << tr("有 %1 行违反外键约束（第一行：%2）").arg(orphans).arg(firstOrphan);
+    if (q.lastError().isValid())
+        classify(report, q.lastError(), file);
+    else if (orphans > 0)
+        add(Health::Damaged, tr("有 %1 行违反外键约束（第一行：%2）").arg(orphans).arg(firstOrphan));
+    if (depth == Depth::Full && report.ok()) {
+        for (const Table &t : Tables()) {
+            if (q.exec(u"SELECT count(*) FROM "_s + t.name) && q.next())
+                report.rowCounts.append({ t.name, q.value(0).toLongLong() });
+        }
     }
-    return problems;
+    return report;
 }
 
-bool IsDataFile(const QString &fileName, QString *error)
+Report InspectFile(const QString &fileName, Depth depth, int busyTimeoutMs)
 {
-    const auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    if (!QFileInfo(fileName).isFile())
-        return fail(tr("文件不存在：%1").arg(fileName));
+    Report report;
+    if (!QFileInfo(fileName).isFile()) {
+        report.health = Health::Missing;
+        report.problems << tr("文件不存在：%1").arg(fileName);
+        return report;
+    }
     const QString name = uniqueConnectionName(u"qy-probe-"_s);
-    QStringList problems;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
         db.setDatabaseName(fileName);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT="_s + QString::number(busyTimeoutMs));
         if (!db.open()) {
-            problems << db.lastError().text();
+            report.health = Health::Unreadable;
+            report.problems << tr("无法打开数据文件：%1").arg(db.lastError().text());
         } else {
             QSqlQuery(db).exec(u"PRAGMA foreign_keys = ON"_s);
-            problems = Verify(db, false);
+            report = Inspect(db, depth);
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (!problems.isEmpty())
-        return fail(tr("%1 不是可用的数据文件：%2").arg(fileName, problems.join(u"；"_s)));
-    return true;
+    return report;
+}
+
+bool IsDataFile(const QString &fileName, QString *error)
+{
+    const Report report = InspectFile(fileName, Depth::Quick);
+    if (!report.ok() && error)
+        *error = tr("不能使用 %1：%2").arg(fileName, report.problems.join(u"；"_s));
+    return report.ok();
 }
 
 } // namespace Schema

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +32,46 @@ QString TProgramFolder::filePath(const QString &name) const
 bool TProgramFolder::createDataFile(QString *error) const
 {
     return Schema::CreateDataFile(dataFile(), error);
+}
+
+RawConnection::RawConnection(const QString &file)
+{
+    static int counter = 0;
+    m_name = u"raw-"_s + QString::number(++counter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+    db.setDatabaseName(file);
+    if (db.open())
+        QSqlQuery(db).exec(u"PRAGMA foreign_keys = ON"_s);
+}
+
+RawConnection::~RawConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase RawConnection::db() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool RawConnection::exec(const QString &sql, QString *error) const
+{
+    QSqlQuery q(db());
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+QVariant RawConnection::scalar(const QString &sql) const
+{
+    QSqlQuery q(db());
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
 }
 
 void ResetSettings()

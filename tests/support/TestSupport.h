@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <memory>
 
@@ -26,6 +28,26 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A plain connection to a file, as another program (or a person with sqlite3) would use it:
+// no checks, foreign keys on.
+class RawConnection
+{
+public:
+    explicit RawConnection(const QString &file);
+    ~RawConnection();
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    QSqlDatabase db() const;
+    // Runs statements in order; false (with the engine's words) at the first that fails.
+    bool exec(const QString &sql, QString *error = nullptr) const;
+    // The first value of the first row; invalid when the statement fails or returns nothing.
+    QVariant scalar(const QString &sql) const;
+
+private:
+    QString m_name;
 };
 
 // Forgets every setting the program may have written under the test's own config folder.

@@ -1,0 +1,306 @@
+#include "DataModule.h"
+#include "Schema.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using TestSupport::RawConnection;
+using TestSupport::TProgramFolder;
+
+namespace {
+
+// A later version of the schema as the next developer would write it: one table of per-day
+// totals with its index and the triggers that keep it, filled from the vouchers already there.
+Schema::Definition nextVersion(bool stepFails = false)
+{
+    Schema::Definition next = Schema::Current();
+    next.version = Schema::Version + 1;
+    const int v = next.version;
+    next.objects << Schema::Object { Schema::ObjectType::Table, u"DayTotal"_s, u"DayTotal"_s,
+        u"CREATE TABLE DayTotal (TotalDate TEXT PRIMARY KEY, TotalIn REAL NOT NULL DEFAULT 0)"_s, v }
+                 << Schema::Object { Schema::ObjectType::Index, u"DayTotalIn"_s, u"DayTotal"_s,
+                        u"CREATE INDEX DayTotalIn ON DayTotal (TotalIn)"_s, v }
+                 << Schema::Object { Schema::ObjectType::Trigger, u"DayTotalInsert"_s, u"MoneyRecord"_s,
+                        u"CREATE TRIGGER DayTotalInsert AFTER INSERT ON MoneyRecord "
+                        "WHEN new.MoneyKind = '财务收入' BEGIN "
+                        "INSERT OR IGNORE INTO DayTotal (TotalDate) VALUES (new.MoneyDate); "
+                        "UPDATE DayTotal SET TotalIn = TotalIn + new.MoneySum WHERE TotalDate = new.MoneyDate; "
+                        "END"_s,
+                        v };
+    next.steps << Schema::UpgradeStep { v - 1, [stepFails](const QSqlDatabase &db, QString *error) {
+                                           if (stepFails) {
+                                               *error = u"step failed on purpose"_s;
+                                               return false;
+                                           }
+                                           return Schema::RunStatements(db,
+                                               { u"INSERT INTO DayTotal (TotalDate, TotalIn) SELECT MoneyDate, "
+                                                 "Sum(MoneySum) FROM MoneyRecord WHERE MoneyKind = '财务收入' "
+                                                 "GROUP BY MoneyDate"_s },
+                                               error);
+                                       } };
+    return next;
+}
+
+} // namespace
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void definition();
+    void newFileMatches();
+    void foreignObjects_data();
+    void foreignObjects();
+    void newerVersionRefused();
+    void olderVersionUpgraded();
+    void laterVersionAddsObjectsInOnePlace();
+    void failedUpgradeChangesNothing();
+    void openLeavesPagesToTheFullCheck();
+
+private:
+    std::unique_ptr<TProgramFolder> m_folder;
+};
+
+void TestSchema::init()
+{
+    m_folder = std::make_unique<TProgramFolder>();
+    QString error;
+    std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    QVERIFY2(dm, qPrintable(error));
+}
+
+void TestSchema::definition()
+{
+    const Schema::Definition &d = Schema::Current();
+    QCOMPARE(d.version, Schema::Version);
+    // One step per version after the first, in order.
+    QCOMPARE(d.steps.size(), Schema::Version - 1);
+    for (qsizetype i = 0; i < d.steps.size(); ++i)
+        QCOMPARE(d.steps.at(i).from, int(i) + 1);
+    QStringList names;
+    for (const Schema::Object &o : d.objects) {
+        QVERIFY2(o.since >= 1 && o.since <= Schema::Version, qPrintable(o.name));
+        QVERIFY2(!names.contains(o.name.toLower()), qPrintable(o.name));
+        names << o.name.toLower();
+        QVERIFY2(o.sql.contains(o.name), qPrintable(o.sql));
+    }
+    for (const Schema::Table &t : Schema::Tables())
+        QVERIFY(names.contains(t.name.toLower()));
+}
+
+void TestSchema::newFileMatches()
+{
+    const Schema::Report report = Schema::InspectFile(m_folder->dataFile(), Schema::Depth::Full);
+    QVERIFY2(report.ok(), qPrintable(report.problems.join(u'\n')));
+    QCOMPARE(report.notes, QStringList());
+    QCOMPARE(report.version, Schema::Version);
+    QCOMPARE(report.rowCounts.size(), Schema::Tables().size());
+    RawConnection raw(m_folder->dataFile());
+    QCOMPARE(raw.scalar(u"select count(*) from sqlite_master where name not like 'sqlite%'"_s).toInt(),
+        int(Schema::Current().objects.size()));
+    QCOMPARE(raw.scalar(u"PRAGMA application_id"_s).toInt(), Schema::ApplicationId);
+}
+
+void TestSchema::foreignObjects_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("named");
+    // One such trigger emptied a shop's voucher table at the next insert.
+    QTest::newRow("trigger") << u"CREATE TRIGGER wipe AFTER INSERT ON MoneyRecord BEGIN "
+                                "DELETE FROM MoneyRecord WHERE MoneyIndex <> new.MoneyIndex; END"_s
+                             << true << u"触发器 wipe"_s;
+    QTest::newRow("view") << u"CREATE VIEW Everything AS SELECT * FROM MoneyRecord"_s << true << u"视图 Everything"_s;
+    QTest::newRow("table") << u"CREATE TABLE Notes (a)"_s << true << u"数据表 Notes"_s;
+    QTest::newRow("extra index") << u"CREATE INDEX MyRemarks ON MoneyRecord (MoneyRemark)"_s << false
+                                 << u"索引 MyRemarks"_s;
+    QTest::newRow("own index dropped") << u"DROP INDEX MoneyRecordUser"_s << false << u"索引 MoneyRecordUser"_s;
+    QTest::newRow("own index redefined") << u"DROP INDEX BookAdmin\nCREATE INDEX BookAdmin ON Book (BookKind)"_s
+                                         << false << u"索引 BookAdmin"_s;
+}
+
+void TestSchema::foreignObjects()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, refused);
+    QFETCH(QString, named);
+    const QString file = m_folder->dataFile();
+    {
+        RawConnection raw(file);
+        for (const QString &sql : statement.split(u'\n'))
+            QVERIFY(raw.exec(sql));
+    }
+    const int vouchers = [&] {
+        RawConnection raw(file);
+        return raw.scalar(u"select count(*) from MoneyRecord"_s).toInt();
+    }();
+
+    // Every open, the restore validation and the full check judge alike.
+    TShareDM dm(m_folder->path());
+    QString error;
+    TShareDM::OpenError code = TShareDM::OpenError::None;
+    QCOMPARE(dm.OpenDataFile(file, false, &error, &code), !refused);
+    QString validation;
+    QCOMPARE(Schema::IsDataFile(file, &validation), !refused);
+    const Schema::Report full = Schema::InspectFile(file, Schema::Depth::Full);
+    QCOMPARE(full.ok(), !refused);
+    if (refused) {
+        QCOMPARE(code, TShareDM::OpenError::Foreign);
+        QVERIFY2(error.contains(named), qPrintable(error));
+        QVERIFY2(validation.contains(named), qPrintable(validation));
+        QCOMPARE(full.health, Schema::Health::Foreign);
+    } else {
+        // Tolerated, and said so by the full check.
+        QVERIFY2(full.notes.join(u'\n').contains(named), qPrintable(full.notes.join(u'\n')));
+        QVERIFY(full.problems.isEmpty());
+    }
+    dm.CloseConnection();
+    RawConnection raw(file);
+    QCOMPARE(raw.scalar(u"select count(*) from MoneyRecord"_s).toInt(), vouchers);
+}
+
+void TestSchema::newerVersionRefused()
+{
+    const QString file = m_folder->dataFile();
+    {
+        RawConnection raw(file);
+        QVERIFY(raw.exec(u"PRAGMA user_version = "_s + QString::number(Schema::Version + 1)));
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    TShareDM dm(m_folder->path());
+    QString error;
+    TShareDM::OpenError code = TShareDM::OpenError::None;
+    QVERIFY(!dm.OpenDataFile(file, true, &error, &code));
+    QCOMPARE(code, TShareDM::OpenError::Newer);
+    QVERIFY2(error.contains(u"数据文件由更新版本的程序创建"_s), qPrintable(error));
+    QVERIFY(error.contains(QString::number(Schema::Version + 1)));
+    QVERIFY(!Schema::IsDataFile(file, &error));
+    QVERIFY(error.contains(u"数据文件由更新版本的程序创建"_s));
+    QCOMPARE(Schema::InspectFile(file, Schema::Depth::Full).health, Schema::Health::Newer);
+    // Not a byte written.
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestSchema::olderVersionUpgraded()
+{
+    // A file made before versions were kept (or by hand) carries 0: it is upgraded when opened.
+    const QString file = m_folder->dataFile();
+    {
+        RawConnection raw(file);
+        QVERIFY(raw.exec(u"PRAGMA user_version = 0"_s));
+    }
+    const Schema::Report check = Schema::InspectFile(file, Schema::Depth::Full);
+    QVERIFY(check.ok());
+    QVERIFY2(check.notes.join(u'\n').contains(u"升级"_s), qPrintable(check.notes.join(u'\n')));
+    {
+        TShareDM dm(m_folder->path());
+        QString error;
+        QVERIFY2(dm.OpenDataFile(file, false, &error), qPrintable(error));
+    }
+    RawConnection raw(file);
+    QCOMPARE(raw.scalar(u"PRAGMA user_version"_s).toInt(), Schema::Version);
+}
+
+void TestSchema::laterVersionAddsObjectsInOnePlace()
+{
+    const Schema::Definition next = nextVersion();
+    const QString file = m_folder->dataFile();
+    RawConnection raw(file);
+
+    // A file of this version, seen by the next one: older, sound, and not expected to hold
+    // the next version's objects yet.
+    Schema::Report report = Schema::Inspect(raw.db(), Schema::Depth::Open, next);
+    QVERIFY2(report.ok(), qPrintable(report.problems.join(u'\n')));
+
+    int from = -1;
+    QString error;
+    QVERIFY2(Schema::Upgrade(raw.db(), &error, &from, next), qPrintable(error));
+    QCOMPARE(from, Schema::Version);
+    QCOMPARE(raw.scalar(u"PRAGMA user_version"_s).toInt(), next.version);
+    // The step filled the new table from the vouchers already there, and the trigger keeps it.
+    QCOMPARE(raw.scalar(u"select TotalIn from DayTotal where TotalDate='2009-01-05'"_s).toDouble(), 300.0);
+    QVERIFY(raw.exec(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) "
+                     "values ('SZ-20090105009', '财务收入', '2009-01-05', '现金', 5)"_s));
+    QCOMPARE(raw.scalar(u"select TotalIn from DayTotal where TotalDate='2009-01-05'"_s).toDouble(), 305.0);
+
+    // Now expected by the next version's every check, and refused by this one as newer.
+    report = Schema::Inspect(raw.db(), Schema::Depth::Quick, next);
+    QVERIFY2(report.ok(), qPrintable(report.problems.join(u'\n')));
+    QCOMPARE(report.notes, QStringList());
+    QCOMPARE(Schema::Inspect(raw.db(), Schema::Depth::Open).health, Schema::Health::Newer);
+    // Upgrading again does nothing.
+    QVERIFY(Schema::Upgrade(raw.db(), &error, &from, next));
+    QCOMPARE(from, 0);
+
+    // Its own trigger changed or dropped is no longer its own.
+    QVERIFY(raw.exec(u"DROP TRIGGER DayTotalInsert"_s));
+    report = Schema::Inspect(raw.db(), Schema::Depth::Open, next);
+    QCOMPARE(report.health, Schema::Health::Incomplete);
+    QVERIFY(report.problems.join(u'\n').contains(u"DayTotalInsert"_s));
+    QVERIFY(raw.exec(u"CREATE TRIGGER DayTotalInsert AFTER INSERT ON MoneyRecord BEGIN DELETE FROM DayTotal; END"_s));
+    report = Schema::Inspect(raw.db(), Schema::Depth::Open, next);
+    QCOMPARE(report.health, Schema::Health::Foreign);
+    QVERIFY(report.problems.join(u'\n').contains(u"DayTotalInsert"_s));
+
+    // A new file of the next version gets the same objects.
+    const QStringList statements = Schema::CreateStatements(next);
+    QVERIFY(statements.contains(next.objects.last().sql));
+    QVERIFY(statements.last().endsWith(QString::number(next.version)));
+}
+
+void TestSchema::failedUpgradeChangesNothing()
+{
+    const Schema::Definition next = nextVersion(true);
+    RawConnection raw(m_folder->dataFile());
+    QString error;
+    int from = -1;
+    QVERIFY(!Schema::Upgrade(raw.db(), &error, &from, next));
+    QVERIFY2(error.contains(u"step failed on purpose"_s), qPrintable(error));
+    QCOMPARE(from, 0);
+    // All or nothing: the objects made before the step failed are gone again.
+    QCOMPARE(raw.scalar(u"PRAGMA user_version"_s).toInt(), Schema::Version);
+    QCOMPARE(raw.scalar(u"select count(*) from sqlite_master where name like 'DayTotal%'"_s).toInt(), 0);
+    QVERIFY(Schema::Inspect(raw.db(), Schema::Depth::Quick).ok());
+}
+
+void TestSchema::openLeavesPagesToTheFullCheck()
+{
+    // Broken data pages: the open stays cheap and does not read them; the validation of
+    // backups and restores and the full check do.
+    const QString file = m_folder->dataFile();
+    {
+        RawConnection raw(file);
+        QVERIFY(raw.exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) "
+                         "insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyRemark) "
+                         "select 'X' || i, '财务收入', '2009-01-07', '现金', hex(randomblob(200)) from n"_s));
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 4096;
+    QVERIFY(pages > 40);
+    f.seek((pages - 10) * 4096);
+    f.write(QByteArray(4 * 4096, '\x5a'));
+    f.close();
+
+    TShareDM dm(m_folder->path());
+    QString error;
+    QVERIFY2(dm.OpenDataFile(file, false, &error), qPrintable(error));
+    dm.CloseConnection();
+    QVERIFY(!Schema::IsDataFile(file, &error));
+    QVERIFY2(error.contains(u"损坏"_s), qPrintable(error));
+    QCOMPARE(Schema::InspectFile(file, Schema::Depth::Full).health, Schema::Health::Damaged);
+}
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"

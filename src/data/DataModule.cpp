@@ -175,6 +175,9 @@ bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, Q
         } else {
             QSqlQuery q(db);
             q.exec(u"PRAGMA foreign_keys = ON"_s);
+            // A row that INSERT OR REPLACE pushes out goes through the delete triggers too, so the
+            // running totals see it go.
+            q.exec(u"PRAGMA recursive_triggers = ON"_s);
             q.exec(u"PRAGMA synchronous = FULL"_s);
             // Ten years of vouchers fit in memory: keep the pages rather than reread them.
             q.exec(u"PRAGMA cache_size = -65536"_s);
@@ -369,6 +372,11 @@ void TShareDM::NoteFailedStatement(const QString &error, const QString &sql)
     }
     SetQueryFailed(true);
     qWarning("statement failed: %s [%s]", qPrintable(error), qPrintable(sql));
+}
+
+bool TShareDM::HasTotals() const
+{
+    return IsConnected() && CanReadSqliteRows(Database()) && Schema::Current().version >= 2;
 }
 
 TDataStamp TShareDM::DataStamp() const

@@ -133,6 +133,10 @@ public:
     // statement the user cancelled is no failure and is only logged.
     void NoteFailedStatement(const QString &error, const QString &sql);
 
+    // Whether the running totals (Totals) can stand in for sums up to a date: every data file this
+    // module opens has been brought to the schema that keeps them.
+    bool HasTotals() const;
+
     // The state of the data now (see SqliteDataStamp); a result read at an equal stamp is
     // still current.
     TDataStamp DataStamp() const;

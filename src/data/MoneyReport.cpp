@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "ReportStatements.h"
+#include "Totals.h"
 
 #include <cmath>
 #include <vector>
@@ -22,8 +23,12 @@ bool RunMoneyReport(TShareDM &dm, const QString &base, const QString &date, TRec
                          rows, error))
             return false;
     } else {
+        // Brought forward from the running totals when the base filter tests only what they keep.
+        const QString openingSql = dm.HasTotals() && SqlText::TestsOnly(base, Totals::MoneyKeyColumns())
+                                       ? ReportStatements::MoneyReportOpeningFromTotals(base, SqlText::ParseDate(first))
+                                       : ReportStatements::MoneyReportOpening(base, first);
         TRecordSet opening;
-        if (!dm.RunQuery(ReportStatements::MoneyReportOpening(base, first), &opening, error))
+        if (!dm.RunQuery(openingSql, &opening, error))
             return false;
         balance = opening.value(0, 0).toDouble();
         if (!dm.RunQuery(ReportStatements::MoneyReportRows(base, date, first, last), rows, error))

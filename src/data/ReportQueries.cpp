@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "FilterList.h"
+#include "Totals.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,8 @@ QString BookHouse(const TShareDM &dm, const QDate &date, const QString &nameText
                       + user.RestrictBook();
     const QString m = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a) + user.RestrictMoney();
     const QString g = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a) + user.RestrictGetPay();
+    if (dm.HasTotals())
+        return ReportStatements::BookBalancesFromTotals(b, m, g, date);
     return ReportStatements::BookBalances(b, m, g);
 }
 
@@ -41,7 +44,7 @@ QString GetPayReport(const TShareDM &dm, const QString &getPayFilter, const QStr
 QStringList PeriodSummary(const TShareDM &dm, int kind, const QDate &date)
 {
     const TLoginUser &user = dm.LoginUser();
-    return ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay());
+    return ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay(), dm.HasTotals());
 }
 
 QList<QStringList> PeriodSummaryColumns()
@@ -60,8 +63,19 @@ QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportS
     const QString g = filters.value(u"GetPayRecordFilter"_s) + user.RestrictGetPay();
     bool ok = false;
     const int statType = filters.value(u"StatType"_s).toInt(&ok);
-    *grouping = ReportStatements::StatGrouping(ok ? statType : 0, filters.value(u"UserStatField"_s));
-    return ReportStatements::CustomStatistics(m + filters.value(u"MoneyDateFilter"_s), g, *grouping);
+    const QString userStatField = filters.value(u"UserStatField"_s);
+    *grouping = ReportStatements::StatGrouping(ok ? statType : 0, userStatField);
+    const QString moneyDate = filters.value(u"MoneyDateFilter"_s);
+    // Up to a day, over whole months, on what the totals keep: read from them.
+    const QDate moneyUpTo = SqlText::UpToDateOf(moneyDate, u"MoneyDate"_s);
+    const QDate getPayUpTo = SqlText::UpToDateOf(filters.value(u"GetPayRecordFilter"_s), u"GetPayDate"_s);
+    const bool wholeMonths = !ok || statType == 0 || statType == 3 || statType == 4;
+    if (dm.HasTotals() && moneyUpTo.isValid() && getPayUpTo.isValid() && wholeMonths
+        && SqlText::TestsOnly(m, Totals::MoneyKeyColumns())
+        && SqlText::TestsOnly(user.RestrictGetPay(), Totals::GetPayKeyColumns())
+        && SqlText::TestsOnly(userStatField.mid(userStatField.startsWith(u',') ? 1 : 0), {u"MoneyBook"_s}))
+        return ReportStatements::CustomStatisticsFromTotals(m + moneyDate, moneyUpTo, g, getPayUpTo, *grouping);
+    return ReportStatements::CustomStatistics(m + moneyDate, g, *grouping);
 }
 
 } // namespace ReportQueries

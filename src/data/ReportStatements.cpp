@@ -215,6 +215,33 @@ QString CustomStatistics(const QString &money, const QString &getPay, const TSta
 QString CustomStatisticsFromTotals(const QString &money, const QDate &moneyUpTo, const QString &getPay,
                                    const QDate &getPayUpTo, const TStatGrouping &grouping)
 {
+    if (grouping.StatGroup.trimmed().isEmpty() && grouping.StatField.isEmpty()) {
+        // One row of totals: each part summed where it is read, the parts added.
+        using Totals::Rows;
+        const auto sums = [](const QString &kind, const QString &amount, const QString &settles) {
+            const auto of = [&](const QString &test) -> QString { return u"iif("_s + test + u',' + amount + u",0)"_s; };
+            return QList<std::pair<QString, QString>>{
+                {of(kind + u"='财务收入'"_s), u"SumMoneyIn"_s},
+                {of(kind + u"='财务支出'"_s), u"SumMoneyOut"_s},
+                {of(kind + u"='待收记账'"_s), u"SumShouldGet"_s},
+                {of(kind + u"='财务收入' and "_s + settles + u">0"_s), u"SumRealGet"_s},
+                {of(kind + u"='待付记账'"_s), u"SumShouldPay"_s},
+                {of(kind + u"='财务支出' and "_s + settles + u">0"_s), u"SumRealPay"_s},
+            };
+        };
+        QStringList outer;
+        for (const auto &[expression, name] : sums(QString(), QString(), QString()))
+            outer << u"Sum("_s + name + u") as "_s + name;
+        return u"select *,(SumShouldGet-SumRealGet) as SumGetBalance,(SumShouldPay-SumRealPay) as SumPayBalance,"
+               "(SumMoneyIn-SumMoneyOut) as MoneyBalance "_s
+               + grouping.StatFieldAs + u" from (select "_s + outer.join(u',') + u" from ("_s
+               + Totals::SummedParts(Rows::Money, moneyUpTo, {}, sums(u"MoneyKind"_s, u"MoneySum"_s, u"MoneyGetPay"_s),
+                                     QString(), money)
+               + u" union all "_s
+               + Totals::SummedParts(Rows::GetPay, getPayUpTo, {}, sums(u"GetPayKind"_s, u"GetPaySum"_s, u"0"_s),
+                                     QString(), getPay)
+               + u") as t) as tt"_s;
+    }
     return statisticsOver(u"select MoneyKind,MoneyDate,MoneyBook,MoneySum,MoneyGetPay from "_s
                               + Totals::MoneySource(moneyUpTo) + u" as MoneyRecord where 0=0 "_s + money
                               + u" union all  select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"

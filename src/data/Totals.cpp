@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -146,6 +147,32 @@ QStringList apply(const TTotal &t, const QString &from, int sign)
     return statements;
 }
 
+// The same for the one row NEW or OLD of a totals table's own source: plain statements on
+// that row's values, the cheap form for what every insert, update and delete does.
+QStringList applyRow(const TTotal &t, const QString &which, int sign)
+{
+    const QRegularExpression alias(t.money ? u"\\bm\\."_s : u"\\bg\\."_s);
+    const auto of = [&](QString expression) { return expression.replace(alias, which + u'.'); };
+    QStringList columns, values, terms;
+    for (const TKey &k : t.keys) {
+        columns << k.column;
+        values << of(k.expression);
+        terms << k.column + u" IS "_s + of(k.expression) + (k.text ? u" COLLATE BINARY"_s : QString());
+    }
+    const QString match = terms.join(u" AND "_s);
+    const QString op = sign > 0 ? u" + "_s : u" - "_s;
+    QStringList statements;
+    if (sign > 0)
+        statements << u"INSERT INTO "_s + t.table + u" ("_s + columns.join(u", "_s) + u", "_s + t.countColumn + u", "_s
+                          + t.sumColumn + u") SELECT "_s + values.join(u", "_s) + u", 0, 0 WHERE NOT EXISTS (SELECT 1 FROM "_s
+                          + t.table + u" WHERE "_s + match + u')';
+    statements << u"UPDATE "_s + t.table + u" SET "_s + t.countColumn + u" = "_s + t.countColumn + op + u"1, "_s
+                      + t.sumColumn + u" = "_s + t.sumColumn + op + of(t.amount) + u" WHERE "_s + match;
+    if (sign < 0)
+        statements << u"DELETE FROM "_s + t.table + u" WHERE "_s + t.countColumn + u" = 0 AND "_s + match;
+    return statements;
+}
+
 Schema::Object trigger(const QString &name, const QString &table, const QString &when, const QStringList &body,
                        int since)
 {
@@ -204,22 +231,21 @@ QList<Schema::Object> Objects(int since)
     const QString moneyChange = u"UPDATE OF MoneyDate, MoneyBook, MoneyKind, MoneyAdmin, MoneySum, MoneyGetPay"_s;
     const QString getPayChange = u"UPDATE OF GetPayDate, GetPayBook, GetPayKind, GetPayAdmin, GetPaySum"_s;
     const QString m = u"MoneyRecord"_s, g = u"GetPayRecord"_s;
-    objects << trigger(u"MoneyTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord"_s,
-                       apply(money, fromClause(money, u"NEW"_s, {}), +1), since)
-            << trigger(u"MoneyTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord"_s,
-                       apply(money, fromClause(money, u"OLD"_s, {}), -1), since)
+    objects << trigger(u"MoneyTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord"_s, applyRow(money, u"NEW"_s, +1),
+                       since)
+            << trigger(u"MoneyTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord"_s, applyRow(money, u"OLD"_s, -1), since)
             << trigger(u"MoneyTotalUpdate"_s, m, u"AFTER "_s + moneyChange + u" ON MoneyRecord"_s,
-                       both(money, u"OLD"_s, {}, u"NEW"_s, {}), since)
-            << trigger(u"GetPayTotalInsert"_s, g, u"AFTER INSERT ON GetPayRecord"_s,
-                       apply(getPay, fromClause(getPay, {}, u"NEW"_s), +1), since)
+                       applyRow(money, u"OLD"_s, -1) + applyRow(money, u"NEW"_s, +1), since)
+            << trigger(u"GetPayTotalInsert"_s, g, u"AFTER INSERT ON GetPayRecord"_s, applyRow(getPay, u"NEW"_s, +1),
+                       since)
             // Before the row goes: its settlements are still there, and are taken away here; the
             // cascade deletes them after, when what they settle is gone.
             << trigger(u"GetPayTotalDelete"_s, g, u"BEFORE DELETE ON GetPayRecord"_s,
-                       apply(getPay, fromClause(getPay, {}, u"OLD"_s), -1)
-                           + apply(settle, fromClause(settle, {}, u"OLD"_s), -1),
-                       since)
+                       applyRow(getPay, u"OLD"_s, -1) + apply(settle, fromClause(settle, {}, u"OLD"_s), -1), since)
             << trigger(u"GetPayTotalUpdate"_s, g, u"AFTER "_s + getPayChange + u" ON GetPayRecord"_s,
-                       both(getPay, {}, u"OLD"_s, {}, u"NEW"_s) + both(settle, {}, u"OLD"_s, {}, u"NEW"_s), since)
+                       applyRow(getPay, u"OLD"_s, -1) + applyRow(getPay, u"NEW"_s, +1)
+                           + both(settle, {}, u"OLD"_s, {}, u"NEW"_s),
+                       since)
             // A settling voucher whose receivable/payable is gone (deleted with it) finds nothing.
             << trigger(u"SettleTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord WHEN NEW.MoneyGetPay IS NOT NULL"_s,
                        apply(settle, fromClause(settle, u"NEW"_s, {}), +1), since)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void voucherWorkflow();
     void tabSwitchKeepsTheOpenReport();
     void bookFilterWaitsForAPause();
+    void panelsWaitForALongReport();
 
 private:
     // Starts the window and logs in through the real dialog; empty user cancels.
@@ -562,6 +563,33 @@ void TestMainForm::bookFilterWaitsForAPause()
     QCOMPARE(books->LoadCount(), loads + 2);
     QCOMPARE(books->Books.recordCount(), 1);
     QCOMPARE(books->Books.fieldText(u"BookName"_s), u"现金2"_s);
+}
+
+// A summary refresh that arrives while a long report shows its progress runs once the report is
+// done, with the data as it is then, rather than being turned away by the busy connection.
+void TestMainForm::panelsWaitForALongReport()
+{
+    start(u"管理员"_s, u"admin"_s);
+    m_form->SpTBXMonthDate1->SetDate(QDate(2009, 1, 5));
+    TFrameFinanceStat *day = m_form->TFrameFinanceStat1;
+    // The login's refresh and the pick's.
+    QTRY_COMPARE(m_form->RefreshStatCount(), 2);
+    QCOMPARE(day->lblMoneyIn->text(), u"¥300.00"_s);
+    // As the voucher editor does: a voucher saved, the panels asked to recompute, the tab reloaded.
+    QCOMPARE(m_dm->ExecSQL(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin)"
+                           " values ('SZ-20090105009', '财务收入', '2009-01-05', '现金', 50, '管理员')"_s),
+             1);
+    TFrameMoneyReport *report = m_form->TFrameMoneyReport1;
+    report->FilterList.setValue(u"MoneyBaseFilter"_s,
+                                u" and (select count(*) from MoneyRecord a, MoneyRecord b, MoneyRecord c, MoneyRecord d,"
+                                " MoneyRecord e, MoneyRecord f, MoneyRecord g) > 0"_s);
+    m_dm->ProgressDelayMs = 0;
+    m_form->PostRefreshStat();
+    m_form->ShowTab(u"收支单据报表"_s);
+    QVERIFY(report->ADOQueryMoneyReport.isOpen());
+    QTRY_COMPARE(m_form->RefreshStatCount(), 3);
+    QCOMPARE(day->lblMoneyIn->text(), u"¥350.00"_s);
+    QVERIFY(!m_dm->QueryFailed());
 }
 
 QTEST_MAIN(TestMainForm)

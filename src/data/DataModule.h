@@ -148,6 +148,8 @@ public:
     // while the handler runs are refused (the connection is busy). Empty removes it.
     void SetProgressHandler(std::function<bool()> handler);
     bool WasCancelled() const { return m_cancelled; }
+    // Inside a running statement's progress call: the connection takes no other statement.
+    bool IsBusy() const { return m_inProgress; }
 
     // Every statement run through RunQuery is appended (in the engine's dialect) while a trace
     // list is set; the benchmark replays them. Null stops tracing.

@@ -584,6 +584,11 @@ void TFormMain::customEvent(QEvent *event)
         QMainWindow::customEvent(event);
         return;
     }
+    if (m_dm.IsBusy()) {
+        // Arrived while a long report lets its progress dialog breathe: once it is done.
+        QTimer::singleShot(50, this, &TFormMain::PostRefreshStat);
+        return;
+    }
     TFrameFinanceStat1->RefreshSummary();
     FrameFinanceStat1->RefreshSummary();
     FrameFinanceStat2->RefreshSummary();

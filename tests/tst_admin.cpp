@@ -39,6 +39,15 @@ private Q_SLOTS:
     void exportMoney();
 
 private:
+    // The folder's data file with the fixture rows; empty when it could not be made.
+    QString fixtureFile() const
+    {
+        QString error;
+        const std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_folder, false, &error);
+        if (!dm)
+            qWarning("%s", qPrintable(error));
+        return dm ? m_folder->dataFile() : QString();
+    }
     std::unique_ptr<TProgramFolder> m_folder;
 };
 
@@ -277,14 +286,8 @@ void TestAdmin::demo()
 
 void TestAdmin::sql()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     auto r = RunAdmin({u"sql"_s, file,
                        u"select MoneySerial, MoneyDate, MoneyUser, MoneySum, MoneyGetPay from MoneyRecord where 0=0"
                        "  and  InStr(MoneyUser,'o''b') and MoneyDate <= #2009-01-05#"_s});
@@ -306,14 +309,8 @@ void TestAdmin::sql()
 
 void TestAdmin::reportMoney()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     auto r = RunAdmin({u"report"_s, u"money"_s, file});
     QCOMPARE(r.exitCode, 0);
     QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
@@ -435,14 +432,8 @@ void TestAdmin::exportMoney()
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
     QFETCH(int, rows);
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     const QString out = m_folder->filePath(u"导出.xlsx"_s);
     const auto r = RunAdmin(QStringList{u"export"_s, u"money"_s, file, out} + options);
     QCOMPARE(r.exitCode, exitCode);

@@ -445,15 +445,10 @@ void TestTotals::restoreAndUpgrade()
 
     // The file as the version before the totals had it: their objects gone, the version 1.
     m_dm.reset();
+    QVERIFY(TestSupport::AsFirstVersion(file));
     {
-        RawConnection raw(file);
-        const QList<Schema::Object> objects = Schema::Current().objects;
-        for (auto o = objects.crbegin(); o != objects.crend(); ++o) {
-            if (o->since > 1)
-                QVERIFY(raw.exec(u"DROP "_s + Schema::TypeName(o->type) + u' ' + o->name));
-        }
-        QVERIFY(raw.exec(u"PRAGMA user_version = 1"_s));
         // Written to meanwhile by that version.
+        RawConnection raw(file);
         QVERIFY(raw.exec(u"update MoneyRecord set MoneySum = MoneySum * 2 where MoneyIndex % 5 = 0"_s));
     }
     m_dm = std::make_unique<TShareDM>(m_folder->path());

@@ -406,11 +406,8 @@ int cmdExport(const QStringList &arguments, Io &io)
     // As 导出Excel: an empty report writes nothing.
     if (rows.recordCount() == 0)
         return failure(io, tr("没有符合条件的单据，没有写文件。"));
-    QList<ExportToExcelUnit::ExportColumn> columns;
-    for (const ReportStatements::TReportColumn &c : ReportStatements::MoneyReportColumns())
-        columns.append({c.Field, c.Title});
     QString error;
-    if (!ExportToExcelUnit::ExportRecordSet(rows, columns, out, &error))
+    if (!ExportToExcelUnit::ExportRecordSet(rows, MoneyReportExportColumns(), out, &error))
         return failure(io, error);
     io.out << tr("已导出 %1 张单据：%2").arg(rows.recordCount()).arg(QFileInfo(out).absoluteFilePath()) << u'\n';
     return 0;

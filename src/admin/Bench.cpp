@@ -303,15 +303,21 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
         cases.append(makeCase(tr("自定义统计，按月和账簿"), 300, 1000, statements(statistics(statByMonthAndBook))));
     }
 
-    for (Case &c : cases) {
-        if (!c.prepare)
-            c.prepare = freeReport;
+    // Runs a case into the report; false with the case named in *error.
+    const auto measure = [&](const Case &c) {
         TCaseResult result;
         if (!runCase(dm, c, report->runs, large, &result, error)) {
             *error = c.name + u": "_s + *error;
             return false;
         }
         report->cases.append(result);
+        return true;
+    };
+    for (Case &c : cases) {
+        if (!c.prepare)
+            c.prepare = freeReport;
+        if (!measure(c))
+            return false;
     }
     if (!options.sql.isEmpty()) {
         report->peakRssMb = procStatusMb("VmHWM");
@@ -335,10 +341,8 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
                              return ok;
                          },
                          false);
-        TCaseResult result;
-        if (!runCase(dm, reuse, report->runs, large, &result, error))
+        if (!measure(reuse))
             return false;
-        report->cases.append(result);
     }
 
     // The export writes the open report (all rows) to a temporary file, as 导出Excel does.
@@ -348,9 +352,7 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
             *error = tr("无法创建临时文件夹");
             return false;
         }
-        QList<ExportToExcelUnit::ExportColumn> columns;
-        for (const ReportStatements::TReportColumn &c : ReportStatements::MoneyReportColumns())
-            columns.append({c.Field, c.Title});
+        const QList<ExportToExcelUnit::ExportColumn> columns = MoneyReportExportColumns();
         qint64 reportRows = 0;
         if (!moneyReport(QString(), QString())(&reportRows, error))
             return false;
@@ -366,10 +368,8 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
                                   return ok;
                               },
                               false, false, 3);
-        TCaseResult result;
-        if (!runCase(dm, exportCase, report->runs, large, &result, error))
+        if (!measure(exportCase))
             return false;
-        report->cases.append(result);
         if (peakReset && rssBefore > 0)
             report->exportAddedMb = std::max(0.0, procStatusMb("VmHWM") - rssBefore);
         report->peakRssMb = std::max(peakBefore, procStatusMb("VmHWM"));
@@ -388,10 +388,8 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
                              return true;
                          },
                          false);
-        TCaseResult result;
-        if (!runCase(dm, start, report->runs, large, &result, error))
+        if (!measure(start))
             return false;
-        report->cases.append(result);
     }
     report->peakRssMb = std::max(report->peakRssMb, procStatusMb("VmHWM"));
     report->rssBudgetMb = large ? 600 : 250;

@@ -54,6 +54,14 @@ bool RunMoneyReport(TShareDM &dm, const QString &base, const QString &date, TRec
     return true;
 }
 
+QList<ExportToExcelUnit::ExportColumn> MoneyReportExportColumns()
+{
+    QList<ExportToExcelUnit::ExportColumn> columns;
+    for (const ReportStatements::TReportColumn &c : ReportStatements::MoneyReportColumns())
+        columns.append({c.Field, c.Title});
+    return columns;
+}
+
 bool OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date)
 {
     const QString sql = ReportStatements::MoneyReport(base, date);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ExportToExcelUnit.h"
+
+#include <QList>
 #include <QString>
 
 class TQuery;
@@ -20,3 +23,7 @@ bool RunMoneyReport(TShareDM &dm, const QString &base, const QString &date, TRec
 // the run as having a failed statement, and a reusable query that is current keeps its rows. Its
 // statement text is the report's single-statement definition (ReportStatements::MoneyReport).
 bool OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date);
+
+// The report's columns under their titles as 导出Excel writes them for the grid as laid out at
+// first (every column, in its initial order).
+QList<ExportToExcelUnit::ExportColumn> MoneyReportExportColumns();

@@ -78,11 +78,30 @@ bool IsWide(char32_t u)
         || (u >= 0xFFE0 && u <= 0xFFE6) || (u >= 0x1F300 && u <= 0x1F64F) || (u >= 0x20000 && u <= 0x3FFFD);
 }
 
-// Width of the widest line in character cells, a CJK character counting 2.
+// Width of the widest line in character cells, a CJK character counting 2, fed one character
+// at a time.
+class LineUnits
+{
+public:
+    void add(char32_t u)
+    {
+        if (u == U'\n') {
+            m_widest = std::max(m_widest, m_line);
+            m_line = 0;
+        } else if (u != U'\r') {
+            m_line += IsWide(u) ? 2 : 1;
+        }
+    }
+    int result() const { return std::max(m_widest, m_line); }
+
+private:
+    int m_widest = 0;
+    int m_line = 0;
+};
+
 int TextUnits(const QString &text)
 {
-    int widest = 0;
-    int line = 0;
+    LineUnits units;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t u = text.at(i).unicode();
@@ -90,21 +109,15 @@ int TextUnits(const QString &text)
             u = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
             ++i;
         }
-        if (u == U'\n') {
-            widest = std::max(widest, line);
-            line = 0;
-        } else if (u != U'\r') {
-            line += IsWide(u) ? 2 : 1;
-        }
+        units.add(u);
     }
-    return std::max(widest, line);
+    return units.result();
 }
 
 // The same for UTF-8 as the database stores it.
 int TextUnits(QUtf8StringView text)
 {
-    int widest = 0;
-    int line = 0;
+    LineUnits units;
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
@@ -121,14 +134,9 @@ int TextUnits(QUtf8StringView text)
             length = 2;
         }
         i += length;
-        if (u == U'\n') {
-            widest = std::max(widest, line);
-            line = 0;
-        } else if (u != U'\r') {
-            line += IsWide(u) ? 2 : 1;
-        }
+        units.add(u);
     }
-    return std::max(widest, line);
+    return units.result();
 }
 
 // Only the exact "yyyy-MM-dd" form the program stores dates in.

@@ -22,10 +22,15 @@ QString tr(const char *text)
     return QCoreApplication::translate("Totals", text);
 }
 
-// The first day of the month of a stored date: months sort and compare as dates do.
-QString monthOf(const QString &date)
+// The first day of the month or year of a stored date: periods sort and compare as dates do.
+QString periodOf(const QString &date, bool yearly)
 {
-    return u"substr("_s + date + u",1,7)||'-01'"_s;
+    return yearly ? u"substr("_s + date + u",1,4)||'-01-01'"_s : u"substr("_s + date + u",1,7)||'-01'"_s;
+}
+
+QString keyExpression(const TTotal &t, const TKey &k)
+{
+    return k.date ? periodOf(k.expression, t.yearly) : k.expression;
 }
 
 // The columns of a source row a trigger reads from NEW or OLD.
@@ -38,46 +43,57 @@ const QStringList kGetPayColumns{u"GetPayIndex"_s, u"GetPayDate"_s,  u"GetPayBoo
 
 const QList<TTotal> &Definition()
 {
-    const QString date = u"TEXT NOT NULL"_s;
-    const QString book = u"TEXT COLLATE NOCASE"_s; // a voucher's book may be empty (null)
-    const QString kind = u"TEXT NOT NULL"_s;
-    const QString owner = u"TEXT NOT NULL COLLATE NOCASE"_s;
-    static const QList<TTotal> definition{
-        {u"MoneyMonthTotal"_s,
-         {{u"MoneyDate"_s, date, monthOf(u"m.MoneyDate"_s)},
-          {u"MoneyBook"_s, book, u"m.MoneyBook"_s, true},
-          {u"MoneyKind"_s, kind, u"m.MoneyKind"_s, true},
-          {u"MoneyAdmin"_s, owner, u"m.MoneyAdmin"_s, true},
-          {u"MoneySettles"_s, u"INTEGER NOT NULL"_s, u"CASE WHEN m.MoneyGetPay IS NULL THEN 0 ELSE 1 END"_s}},
-         u"MoneyCount"_s,
-         u"MoneySum"_s,
-         u"m.MoneySum"_s,
-         true,
-         false},
-        {u"GetPayMonthTotal"_s,
-         {{u"GetPayDate"_s, date, monthOf(u"g.GetPayDate"_s)},
-          {u"GetPayBook"_s, book, u"g.GetPayBook"_s, true},
-          {u"GetPayKind"_s, kind, u"g.GetPayKind"_s, true},
-          {u"GetPayAdmin"_s, owner, u"g.GetPayAdmin"_s, true}},
-         u"GetPayCount"_s,
-         u"GetPaySum"_s,
-         u"g.GetPaySum"_s,
-         false,
-         true},
-        // Counted from the month in which both dates have come, the later of the two.
-        {u"SettleMonthTotal"_s,
-         {{u"SettleDate"_s, date,
-           monthOf(u"CASE WHEN m.MoneyDate > g.GetPayDate THEN m.MoneyDate ELSE g.GetPayDate END"_s)},
-          {u"GetPayBook"_s, book, u"g.GetPayBook"_s, true},
-          {u"GetPayKind"_s, kind, u"g.GetPayKind"_s, true},
-          {u"GetPayAdmin"_s, owner, u"g.GetPayAdmin"_s, true},
-          {u"MoneyAdmin"_s, owner, u"m.MoneyAdmin"_s, true}},
-         u"MoneyCount"_s,
-         u"MoneySum"_s,
-         u"m.MoneySum"_s,
-         true,
-         true},
-    };
+    static const QList<TTotal> definition = [] {
+        const QString date = u"TEXT NOT NULL"_s;
+        const QString book = u"TEXT COLLATE NOCASE"_s; // a voucher's book may be empty (null)
+        const QString kind = u"TEXT NOT NULL"_s;
+        const QString owner = u"TEXT NOT NULL COLLATE NOCASE"_s;
+        const QList<TTotal> kinds{
+            {u"Money%1Total"_s,
+             {{u"MoneyDate"_s, date, u"m.MoneyDate"_s, false, true},
+              {u"MoneyBook"_s, book, u"m.MoneyBook"_s, true},
+              {u"MoneyKind"_s, kind, u"m.MoneyKind"_s, true},
+              {u"MoneyAdmin"_s, owner, u"m.MoneyAdmin"_s, true},
+              {u"MoneySettles"_s, u"INTEGER NOT NULL"_s, u"CASE WHEN m.MoneyGetPay IS NULL THEN 0 ELSE 1 END"_s}},
+             u"MoneyCount"_s,
+             u"MoneySum"_s,
+             u"m.MoneySum"_s,
+             true,
+             false},
+            {u"GetPay%1Total"_s,
+             {{u"GetPayDate"_s, date, u"g.GetPayDate"_s, false, true},
+              {u"GetPayBook"_s, book, u"g.GetPayBook"_s, true},
+              {u"GetPayKind"_s, kind, u"g.GetPayKind"_s, true},
+              {u"GetPayAdmin"_s, owner, u"g.GetPayAdmin"_s, true}},
+             u"GetPayCount"_s,
+             u"GetPaySum"_s,
+             u"g.GetPaySum"_s,
+             false,
+             true},
+            // Counted from the period in which both dates have come, the later of the two.
+            {u"Settle%1Total"_s,
+             {{u"SettleDate"_s, date, u"CASE WHEN m.MoneyDate > g.GetPayDate THEN m.MoneyDate ELSE g.GetPayDate END"_s,
+               false, true},
+              {u"GetPayBook"_s, book, u"g.GetPayBook"_s, true},
+              {u"GetPayKind"_s, kind, u"g.GetPayKind"_s, true},
+              {u"GetPayAdmin"_s, owner, u"g.GetPayAdmin"_s, true},
+              {u"MoneyAdmin"_s, owner, u"m.MoneyAdmin"_s, true}},
+             u"MoneyCount"_s,
+             u"MoneySum"_s,
+             u"m.MoneySum"_s,
+             true,
+             true},
+        };
+        QList<TTotal> all;
+        for (const bool yearly : {false, true}) {
+            for (TTotal t : kinds) {
+                t.table = t.table.arg(yearly ? u"Year"_s : u"Month"_s);
+                t.yearly = yearly;
+                all << t;
+            }
+        }
+        return all;
+    }();
     return definition;
 }
 
@@ -107,9 +123,10 @@ QString delta(const TTotal &t, const QString &from)
 {
     QStringList select, group;
     for (const TKey &k : t.keys) {
-        select << k.expression + u" AS "_s + k.column;
+        const QString expression = keyExpression(t, k);
+        select << expression + u" AS "_s + k.column;
         // Keys are kept as written: two spellings of a name are two rows, as they are two values.
-        group << (k.text ? k.expression + u" COLLATE BINARY"_s : k.expression);
+        group << (k.text ? expression + u" COLLATE BINARY"_s : expression);
     }
     return u"SELECT "_s + select.join(u", "_s) + u", count(*) AS n, sum("_s + t.amount + u") AS s FROM "_s + from
            + u" GROUP BY "_s + group.join(u", "_s);
@@ -155,9 +172,10 @@ QStringList applyRow(const TTotal &t, const QString &which, int sign)
     const auto of = [&](QString expression) { return expression.replace(alias, which + u'.'); };
     QStringList columns, values, terms;
     for (const TKey &k : t.keys) {
+        const QString value = of(keyExpression(t, k));
         columns << k.column;
-        values << of(k.expression);
-        terms << k.column + u" IS "_s + of(k.expression) + (k.text ? u" COLLATE BINARY"_s : QString());
+        values << value;
+        terms << k.column + u" IS "_s + value + (k.text ? u" COLLATE BINARY"_s : QString());
     }
     const QString match = terms.join(u" AND "_s);
     const QString op = sign > 0 ? u" + "_s : u" - "_s;
@@ -196,9 +214,6 @@ QString columnsOf(const TTotal &t)
 QList<Schema::Object> Objects(int since)
 {
     const QList<TTotal> &def = Definition();
-    const TTotal &money = def.at(0);
-    const TTotal &getPay = def.at(1);
-    const TTotal &settle = def.at(2);
     QList<Schema::Object> objects;
     for (const TTotal &t : def) {
         QStringList columns;
@@ -224,37 +239,42 @@ QList<Schema::Object> Objects(int since)
                               u"CREATE INDEX MoneyRecordSettles ON MoneyRecord (MoneyDate, MoneyGetPay, MoneyAdmin, MoneySum)"
                               " WHERE MoneyGetPay IS NOT NULL"_s,
                               since};
-    const auto both = [](const TTotal &t, const QString &oldMoney, const QString &oldGetPay, const QString &newMoney,
-                         const QString &newGetPay) {
-        return apply(t, fromClause(t, oldMoney, oldGetPay), -1) + apply(t, fromClause(t, newMoney, newGetPay), +1);
+    // What a trigger does to the month totals and the year totals of one kind (0 money,
+    // 1 receivables/payables, 2 settlements).
+    const auto rowChange = [&def](int kind, const QString &which, int sign) {
+        return applyRow(def.at(kind), which, sign) + applyRow(def.at(kind + 3), which, sign);
+    };
+    const auto setChange = [&def](int kind, const QString &money, const QString &getPay, int sign) {
+        QStringList statements;
+        for (const int k : {kind, kind + 3})
+            statements += apply(def.at(k), fromClause(def.at(k), money, getPay), sign);
+        return statements;
     };
     const QString moneyChange = u"UPDATE OF MoneyDate, MoneyBook, MoneyKind, MoneyAdmin, MoneySum, MoneyGetPay"_s;
     const QString getPayChange = u"UPDATE OF GetPayDate, GetPayBook, GetPayKind, GetPayAdmin, GetPaySum"_s;
     const QString m = u"MoneyRecord"_s, g = u"GetPayRecord"_s;
-    objects << trigger(u"MoneyTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord"_s, applyRow(money, u"NEW"_s, +1),
-                       since)
-            << trigger(u"MoneyTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord"_s, applyRow(money, u"OLD"_s, -1), since)
+    objects << trigger(u"MoneyTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord"_s, rowChange(0, u"NEW"_s, +1), since)
+            << trigger(u"MoneyTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord"_s, rowChange(0, u"OLD"_s, -1), since)
             << trigger(u"MoneyTotalUpdate"_s, m, u"AFTER "_s + moneyChange + u" ON MoneyRecord"_s,
-                       applyRow(money, u"OLD"_s, -1) + applyRow(money, u"NEW"_s, +1), since)
-            << trigger(u"GetPayTotalInsert"_s, g, u"AFTER INSERT ON GetPayRecord"_s, applyRow(getPay, u"NEW"_s, +1),
-                       since)
+                       rowChange(0, u"OLD"_s, -1) + rowChange(0, u"NEW"_s, +1), since)
+            << trigger(u"GetPayTotalInsert"_s, g, u"AFTER INSERT ON GetPayRecord"_s, rowChange(1, u"NEW"_s, +1), since)
             // Before the row goes: its settlements are still there, and are taken away here; the
             // cascade deletes them after, when what they settle is gone.
             << trigger(u"GetPayTotalDelete"_s, g, u"BEFORE DELETE ON GetPayRecord"_s,
-                       applyRow(getPay, u"OLD"_s, -1) + apply(settle, fromClause(settle, {}, u"OLD"_s), -1), since)
+                       rowChange(1, u"OLD"_s, -1) + setChange(2, {}, u"OLD"_s, -1), since)
             << trigger(u"GetPayTotalUpdate"_s, g, u"AFTER "_s + getPayChange + u" ON GetPayRecord"_s,
-                       applyRow(getPay, u"OLD"_s, -1) + applyRow(getPay, u"NEW"_s, +1)
-                           + both(settle, {}, u"OLD"_s, {}, u"NEW"_s),
+                       rowChange(1, u"OLD"_s, -1) + rowChange(1, u"NEW"_s, +1) + setChange(2, {}, u"OLD"_s, -1)
+                           + setChange(2, {}, u"NEW"_s, +1),
                        since)
             // A settling voucher whose receivable/payable is gone (deleted with it) finds nothing.
             << trigger(u"SettleTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord WHEN NEW.MoneyGetPay IS NOT NULL"_s,
-                       apply(settle, fromClause(settle, u"NEW"_s, {}), +1), since)
+                       setChange(2, u"NEW"_s, {}, +1), since)
             << trigger(u"SettleTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord WHEN OLD.MoneyGetPay IS NOT NULL"_s,
-                       apply(settle, fromClause(settle, u"OLD"_s, {}), -1), since)
+                       setChange(2, u"OLD"_s, {}, -1), since)
             << trigger(u"SettleTotalUpdate"_s, m,
                        u"AFTER UPDATE OF MoneyDate, MoneyAdmin, MoneySum, MoneyGetPay ON MoneyRecord"
                        " WHEN OLD.MoneyGetPay IS NOT NULL OR NEW.MoneyGetPay IS NOT NULL"_s,
-                       both(settle, u"OLD"_s, {}, u"NEW"_s, {}), since);
+                       setChange(2, u"OLD"_s, {}, -1) + setChange(2, u"NEW"_s, {}, +1), since);
     return objects;
 }
 
@@ -323,13 +343,15 @@ namespace {
 
 struct TBounds
 {
+    QString yearStart;  // the first day of upTo's year
     QString monthStart; // the first day of upTo's month
     QString upTo;
 };
 
 TBounds bounds(const QDate &upTo)
 {
-    return {SqlText::DateText(QDate(upTo.year(), upTo.month(), 1)), SqlText::DateText(upTo)};
+    return {SqlText::DateText(QDate(upTo.year(), 1, 1)), SqlText::DateText(QDate(upTo.year(), upTo.month(), 1)),
+            SqlText::DateText(upTo)};
 }
 
 } // namespace
@@ -384,22 +406,36 @@ QString SummedParts(Rows rows, const QDate &upTo, const QStringList &groupColumn
                + conditions + dates + (sum ? group : QString());
     };
     const QString toUpTo = u"# and #"_s + b.upTo + u'#';
+    // The years before upTo's, the months of its year before its own, that month's rows.
+    const auto periods = [&](const QString &date) -> std::pair<QString, QString> {
+        return {u" and "_s + date + u" < #"_s + b.yearStart + u'#',
+                u" and "_s + date + u" >= #"_s + b.yearStart + u"# and "_s + date + u" < #"_s + b.monthStart + u'#'};
+    };
     switch (rows) {
-    case Rows::Money:
-        return part(u"(select MoneyDate,MoneyBook,MoneyKind,MoneyAdmin,MoneySum,nullif(MoneySettles,0) as MoneyGetPay"
-                    " from MoneyMonthTotal) as MoneyRecord"_s,
-                    u" and MoneyDate < #"_s + b.monthStart + u'#')
-               + u" union all "_s
+    case Rows::Money: {
+        const auto [years, months] = periods(u"MoneyDate"_s);
+        const auto totals = [](const QString &period) -> QString {
+            return u"(select MoneyDate,MoneyBook,MoneyKind,MoneyAdmin,MoneySum,nullif(MoneySettles,0) as MoneyGetPay"
+                   " from Money"_s
+                   + period + u"Total) as MoneyRecord"_s;
+        };
+        return part(totals(u"Year"_s), years) + u" union all "_s + part(totals(u"Month"_s), months) + u" union all "_s
                + part(u"MoneyRecord"_s, u" and MoneyDate between #"_s + b.monthStart + toUpTo);
-    case Rows::GetPay:
-        return part(u"GetPayMonthTotal as GetPayRecord"_s, u" and GetPayDate < #"_s + b.monthStart + u'#')
-               + u" union all "_s
+    }
+    case Rows::GetPay: {
+        const auto [years, months] = periods(u"GetPayDate"_s);
+        return part(u"GetPayYearTotal as GetPayRecord"_s, years) + u" union all "_s
+               + part(u"GetPayMonthTotal as GetPayRecord"_s, months) + u" union all "_s
                + part(u"GetPayRecord"_s, u" and GetPayDate between #"_s + b.monthStart + toUpTo, false);
-    case Rows::Settle:
-        return part(u"(select SettleDate as MoneyDate,MoneyAdmin,MoneySum,SettleDate as GetPayDate,GetPayBook,GetPayKind,"
-                    "GetPayAdmin from SettleMonthTotal) as Settled"_s,
-                    u" and MoneyDate < #"_s + b.monthStart + u'#')
-               + u" union all "_s
+    }
+    case Rows::Settle: {
+        const auto [years, months] = periods(u"MoneyDate"_s);
+        const auto totals = [](const QString &period) -> QString {
+            return u"(select SettleDate as MoneyDate,MoneyAdmin,MoneySum,SettleDate as GetPayDate,GetPayBook,GetPayKind,"
+                   "GetPayAdmin from Settle"_s
+                   + period + u"Total) as Settled"_s;
+        };
+        return part(totals(u"Year"_s), years) + u" union all "_s + part(totals(u"Month"_s), months) + u" union all "_s
                // Led by the settling vouchers of the month (a cross join keeps that order).
                + part(u"MoneyRecord cross join GetPayRecord"_s,
                       u" and MoneyGetPay is not null and MoneyGetPay=GetPayIndex and MoneyDate between #"_s + b.monthStart
@@ -410,6 +446,7 @@ QString SummedParts(Rows rows, const QDate &upTo, const QStringList &groupColumn
                       u" and MoneyGetPay=GetPayIndex and GetPayDate between #"_s + b.monthStart + toUpTo
                           + u" and MoneyDate < #"_s + b.monthStart + u'#',
                       false);
+    }
     }
     return QString();
 }

@@ -11,20 +11,22 @@
 
 class QSqlDatabase;
 
-// Running totals per month, kept exact by triggers on every write (cascades included), so that a
-// sum "up to a date" reads the months before that date's month and the vouchers of that month
-// only, instead of every earlier voucher. Three tables, each looking like the rows it sums:
+// Running totals per month and per year, kept exact by triggers on every write (cascades
+// included), so that a sum "up to a date" reads the years before that date's year, the months of
+// its year before its month and the vouchers of that month only, instead of every earlier
+// voucher. Three kinds of totals, each looking like the rows it sums:
 //
-//   MoneyMonthTotal  income/expense vouchers per month, book, kind, owner and whether they settle
-//                    a receivable/payable;
-//   GetPayMonthTotal receivables/payables per month, book, kind and owner;
-//   SettleMonthTotal settling vouchers per month in which both the voucher and the receivable or
+//   Money...Total    income/expense vouchers per period, book, kind, owner and whether they
+//                    settle a receivable/payable;
+//   GetPay...Total   receivables/payables per period, book, kind and owner;
+//   Settle...Total   settling vouchers per period in which both the voucher and the receivable or
 //                    payable it settles are dated, with that one's book, kind and owner and the
-//                    voucher's owner.
+//                    voucher's owner;
 //
-// A month row carries the first day of its month as its date. The definition below is data: the
-// key columns and the expressions that give them from a source row; the tables, triggers and the
-// filling of an existing file are made from it.
+// each as a Month table and a Year table (MoneyMonthTotal, MoneyYearTotal, ...). A row carries
+// the first day of its period as its date. The definition below is data: the key columns and the
+// expressions that give them from a source row; the tables, triggers and the filling of an
+// existing file are made from it.
 namespace Totals {
 
 // One totals table and how a source row contributes to it.
@@ -34,6 +36,7 @@ struct TKey
     QString type;       // its declaration
     QString expression; // from the source rows (aliases m = MoneyRecord, g = GetPayRecord)
     bool text = false;  // compared byte for byte when rows are matched
+    bool date = false;  // a date, kept as the first day of the table's period
 };
 struct TTotal
 {
@@ -43,7 +46,9 @@ struct TTotal
     QString amount; // summed expression
     bool money = false;  // the vouchers are rows of it (alias m)
     bool getPay = false; // the receivables/payables are rows of it (alias g); both: m settles g
+    bool yearly = false; // periods are years, else months
 };
+// The month totals, then the year totals, in the order money, receivables/payables, settlements.
 const QList<TTotal> &Definition();
 
 // The objects of the totals (tables, key indexes, triggers) as the schema lists them.

@@ -53,7 +53,7 @@ QString compare(TShareDM &dm, const QString &direct, const QString &fromTotals, 
         return what + u": "_s + error + u"\n"_s + direct;
     if (!dm.RunQuery(fromTotals, &b, &error))
         return what + u": "_s + error + u"\n"_s + fromTotals;
-    const QStringList anyCase{u"MoneyBook"_s, u"GetPayBook"_s};
+    const QStringList anyCase { u"MoneyBook"_s, u"GetPayBook"_s };
     if (a.fieldNames() != b.fieldNames())
         return what + u": fields "_s + a.fieldNames().join(u',') + u" / "_s + b.fieldNames().join(u',');
     const QStringList x = shown(a, anyCase), y = shown(b, anyCase);
@@ -85,7 +85,7 @@ public:
     QString amount() { return QString::number(uniform(1, 500000) / 100.0, 'f', 2); }
     QString admin()
     {
-        static const QStringList admins{u"管理员"_s, u"出纳"_s, u"Bob"_s, u"bob"_s};
+        static const QStringList admins { u"管理员"_s, u"出纳"_s, u"Bob"_s, u"bob"_s };
         return admins.at(uniform(0, int(admins.size()) - 1));
     }
     QString kind() { return chance(0.5) ? u"'财务收入'"_s : u"'财务支出'"_s; }
@@ -165,9 +165,10 @@ public:
             return key.isEmpty() || run(u"delete from MoneyRecord where MoneyIndex="_s + key);
         }
         if (what < 68)
-            return run(u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPaySum, GetPayAdmin)"
-                       " values ('DS%1', '%2', '%3', %4, %5, '%6')"_s.arg(++m_serial)
-                           .arg(chance(0.5) ? u"待收记账"_s : u"待付记账"_s, date(), book(), amount(), admin()));
+            return run(
+                u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPaySum, GetPayAdmin)"
+                " values ('DS%1', '%2', '%3', %4, %5, '%6')"_s.arg(++m_serial)
+                    .arg(chance(0.5) ? u"待收记账"_s : u"待付记账"_s, date(), book(), amount(), admin()));
         if (what < 76) {
             const QString key = anyKey(u"GetPayRecord"_s, u"GetPayIndex"_s);
             if (key.isEmpty())
@@ -196,23 +197,23 @@ public:
             // Renamed: vouchers and receivables/payables follow (ON UPDATE CASCADE).
             const QString key = anyKey(u"Book"_s, u"BookIndex"_s);
             return key.isEmpty()
-                   || run(u"update Book set BookName='账簿%1' where BookIndex=%2"_s.arg(++m_serial).arg(key));
+                || run(u"update Book set BookName='账簿%1' where BookIndex=%2"_s.arg(++m_serial).arg(key));
         }
         if (what < 86) {
             // A book goes with everything in it, and a new one comes.
             const QString key = anyKey(u"Book"_s, u"BookIndex"_s);
             return (key.isEmpty() || run(u"delete from Book where BookIndex="_s + key))
-                   && run(u"insert into Book (BookName, BookKind, BookAdmin) values ('新账%1', '现金', '%2')"_s
-                              .arg(++m_serial)
-                              .arg(admin()));
+                && run(u"insert into Book (BookName, BookKind, BookAdmin) values ('新账%1', '现金', '%2')"_s
+                           .arg(++m_serial)
+                           .arg(admin()));
         }
         if (what < 89) {
             // A row pushed out by INSERT OR REPLACE leaves through the delete triggers too.
             const QString serial = anyKey(u"MoneyRecord"_s, u"MoneySerial"_s);
             return serial.isEmpty()
-                   || run(u"insert or replace into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum,"
-                          " MoneyAdmin) values ('%1', %2, '%3', %4, %5, '%6')"_s.arg(serial, kind(), date(), book(),
-                                                                                    amount(), admin()));
+                || run(u"insert or replace into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum,"
+                       " MoneyAdmin) values ('%1', %2, '%3', %4, %5, '%6')"_s.arg(
+                           serial, kind(), date(), book(), amount(), admin()));
         }
         if (what < 95) {
             const QString from = date();
@@ -277,9 +278,10 @@ void TestTotals::init()
     QVERIFY(TestSupport::LogIn(*m_dm, TLoginUser::AdminName()));
     // Thousands of small writes: not each to the disk's surface.
     QVERIFY(m_dm->RunCommand(u"PRAGMA synchronous = OFF"_s, nullptr, &error));
-    for (const QString &book : {u"Abc"_s, u"农行"_s})
-        QVERIFY(m_dm->RunCommand(u"insert into Book (BookName, BookKind, BookAdmin) values ('%1', '银行', 'Bob')"_s.arg(book),
-                                 nullptr, &error));
+    for (const QString &book : { u"Abc"_s, u"农行"_s })
+        QVERIFY(m_dm->RunCommand(
+            u"insert into Book (BookName, BookKind, BookAdmin) values ('%1', '银行', 'Bob')"_s.arg(book), nullptr,
+            &error));
 }
 
 void TestTotals::cleanup()
@@ -298,7 +300,7 @@ QString TestTotals::agree(const QList<QDate> &days)
     all.UserName = TLoginUser::AdminName();
     all.UserCheck = true;
     users << all;
-    for (const QString &name : {u"出纳"_s, u"bob"_s}) {
+    for (const QString &name : { u"出纳"_s, u"bob"_s }) {
         TLoginUser own;
         own.UserName = name;
         users << own;
@@ -311,28 +313,30 @@ QString TestTotals::agree(const QList<QDate> &days)
             const QString at = user.UserName + u' ' + SqlText::DateText(day) + u' ';
             // The three summary panels.
             for (int kind = 0; kind < 3 && problem.isEmpty(); ++kind) {
-                const QStringList direct =
-                    ReportStatements::PeriodSummaryFor(kind, day, user.RestrictMoney(), user.RestrictGetPay(), false);
+                const QStringList direct
+                    = ReportStatements::PeriodSummaryFor(kind, day, user.RestrictMoney(), user.RestrictGetPay(), false);
                 const QStringList fast = ReportQueries::PeriodSummary(dm, kind, day);
                 for (qsizetype i = 0; i < direct.size() && problem.isEmpty(); ++i)
-                    problem = compare(dm, direct.at(i), fast.at(i), at + u"panel %1 statement %2"_s.arg(kind).arg(i + 1));
+                    problem
+                        = compare(dm, direct.at(i), fast.at(i), at + u"panel %1 statement %2"_s.arg(kind).arg(i + 1));
             }
             // The book overview, all books and part of a name.
-            for (const QString &name : {QString(), u"a"_s}) {
+            for (const QString &name : { QString(), u"a"_s }) {
                 if (!problem.isEmpty())
                     break;
                 const QString d = SqlText::DateText(day);
-                const QString b = (name.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, name, u" and "_s))
-                                  + user.RestrictBook();
+                const QString b
+                    = (name.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, name, u" and "_s))
+                    + user.RestrictBook();
                 problem = compare(dm,
-                                  ReportStatements::BookBalances(
-                                      b, SqlText::UpToDateCondition(u"MoneyDate"_s, d, u" and "_s) + user.RestrictMoney(),
-                                      SqlText::UpToDateCondition(u"GetPayDate"_s, d, u" and "_s) + user.RestrictGetPay()),
-                                  ReportQueries::BookHouse(dm, day, name), at + u"book overview "_s + name);
+                    ReportStatements::BookBalances(b,
+                        SqlText::UpToDateCondition(u"MoneyDate"_s, d, u" and "_s) + user.RestrictMoney(),
+                        SqlText::UpToDateCondition(u"GetPayDate"_s, d, u" and "_s) + user.RestrictGetPay()),
+                    ReportQueries::BookHouse(dm, day, name), at + u"book overview "_s + name);
             }
             // The statistics up to the day: ungrouped, by month and book, by quarter.
             const ReportQueries::TCalendarFilters pick = ReportQueries::CalendarFilters(day);
-            for (const QString &grouping : {u"0|"_s, u"3|,MoneyBook"_s, u"4|"_s}) {
+            for (const QString &grouping : { u"0|"_s, u"3|,MoneyBook"_s, u"4|"_s }) {
                 if (!problem.isEmpty())
                     break;
                 TFilterList filters;
@@ -342,9 +346,9 @@ QString TestTotals::agree(const QList<QDate> &days)
                 filters.setValue(u"UserStatField"_s, grouping.section(u'|', 1));
                 ReportStatements::TStatGrouping g;
                 const QString fast = ReportQueries::CustomStatistics(dm, filters, &g);
-                const QString direct = ReportStatements::CustomStatistics(
-                    pick.StatMoneyDateFilter + user.RestrictMoney(), pick.StatGetPayRecordFilter + user.RestrictGetPay(),
-                    g);
+                const QString direct
+                    = ReportStatements::CustomStatistics(pick.StatMoneyDateFilter + user.RestrictMoney(),
+                        pick.StatGetPayRecordFilter + user.RestrictGetPay(), g);
                 if (fast == direct)
                     problem = at + u"statistics do not use the totals"_s;
                 else
@@ -385,16 +389,15 @@ void TestTotals::randomWrites()
     Writer writer(*m_dm, seed);
     for (int i = 0; i < 120; ++i)
         QVERIFY(writer.insertVoucher());
-    const QList<QDate> fixed{QDate(2009, 1, 5), QDate(2023, 1, 1), QDate(2024, 2, 29), QDate(2024, 12, 31),
-                             QDate(2030, 6, 30)};
+    const QList<QDate> fixed { QDate(2009, 1, 5), QDate(2023, 1, 1), QDate(2024, 2, 29), QDate(2024, 12, 31),
+        QDate(2030, 6, 30) };
     for (int batch = 0; batch < 12; ++batch) {
         // One transaction a batch, as many small writes in a row (and quick on any disk).
         QVERIFY(writer.run(u"BEGIN"_s));
         for (int i = 0; i < 25; ++i)
             QVERIFY(writer.step());
         QVERIFY(writer.run(u"COMMIT"_s));
-        const QList<QDate> days{fixed.at(batch % fixed.size()),
-                                QDate(2023, 1, 1).addDays(writer.uniform(0, 760))};
+        const QList<QDate> days { fixed.at(batch % fixed.size()), QDate(2023, 1, 1).addDays(writer.uniform(0, 760)) };
         const QString problem = agree(days);
         QVERIFY2(problem.isEmpty(), qPrintable(u"after batch %1:\n"_s.arg(batch) + problem));
     }
@@ -404,15 +407,16 @@ void TestTotals::randomWrites()
         RawConnection raw(m_folder->dataFile());
         QCOMPARE(raw.scalar(u"select count(*) from MoneyRecord where MoneyBook is not null"_s).toInt(), 0);
         QCOMPARE(raw.scalar(u"select ifnull(sum(MoneyCount),0) from MoneyMonthTotal"_s).toInt(),
-                 raw.scalar(u"select count(*) from MoneyRecord"_s).toInt());
+            raw.scalar(u"select count(*) from MoneyRecord"_s).toInt());
         QCOMPARE(raw.scalar(u"select ifnull(sum(GetPayCount),0) from GetPayMonthTotal"_s).toInt(),
-                 raw.scalar(u"select count(*) from GetPayRecord"_s).toInt());
+            raw.scalar(u"select count(*) from GetPayRecord"_s).toInt());
     }
-    QVERIFY2(Totals::Differences(m_dm->Database()).isEmpty(), qPrintable(Totals::Differences(m_dm->Database()).join(u'\n')));
+    QVERIFY2(
+        Totals::Differences(m_dm->Database()).isEmpty(), qPrintable(Totals::Differences(m_dm->Database()).join(u'\n')));
     QVERIFY(writer.run(u"insert into Book (BookName, BookKind, BookAdmin) values ('重来', '现金', '管理员')"_s));
     for (int i = 0; i < 40; ++i)
         QVERIFY(writer.step());
-    const QString problem = agree({QDate(2024, 6, 30)});
+    const QString problem = agree({ QDate(2024, 6, 30) });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(!m_dm->QueryFailed());
 }
@@ -440,7 +444,7 @@ void TestTotals::restoreAndUpgrade()
     QVERIFY(applied);
     m_dm = std::make_unique<TShareDM>(m_folder->path());
     QVERIFY2(m_dm->OpenDataFile(file, false, &error), qPrintable(error));
-    QString problem = agree({QDate(2023, 7, 15), QDate(2024, 12, 31)});
+    QString problem = agree({ QDate(2023, 7, 15), QDate(2024, 12, 31) });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The file as the version before the totals had it: their objects gone, the version 1.
@@ -459,12 +463,12 @@ void TestTotals::restoreAndUpgrade()
         QCOMPARE(raw.scalar(u"PRAGMA user_version"_s).toInt(), Schema::Version);
         QVERIFY(raw.scalar(u"select count(*) from MoneyMonthTotal"_s).toInt() > 0);
     }
-    problem = agree({QDate(2023, 7, 15), QDate(2024, 12, 31)});
+    problem = agree({ QDate(2023, 7, 15), QDate(2024, 12, 31) });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     Writer more(*m_dm, 8);
     for (int i = 0; i < 60; ++i)
         QVERIFY(more.step());
-    problem = agree({QDate(2024, 3, 31)});
+    problem = agree({ QDate(2024, 3, 31) });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
@@ -475,8 +479,9 @@ void TestTotals::conditionsTheTotalsCannotServe()
     for (int i = 0; i < 200; ++i)
         QVERIFY(writer.step());
     const QString day = u" and MoneyDate = #2024-03-15#"_s;
-    for (const QString &base : {u" and MoneySum > 1000"_s, u" and MoneyIndex % 2 = 0"_s, u" and MoneyRemark=''"_s,
-                                u" and MoneyKind='财务收入' and MoneyAdmin='bob'"_s, SqlText::InStrCondition(u"MoneyBook"_s, u"A"_s, u" and "_s)}) {
+    for (const QString &base : { u" and MoneySum > 1000"_s, u" and MoneyIndex % 2 = 0"_s, u" and MoneyRemark=''"_s,
+             u" and MoneyKind='财务收入' and MoneyAdmin='bob'"_s,
+             SqlText::InStrCondition(u"MoneyBook"_s, u"A"_s, u" and "_s) }) {
         TRecordSet rows, single;
         QString error;
         QVERIFY2(RunMoneyReport(*m_dm, base, day, &rows, &error), qPrintable(error));
@@ -488,7 +493,7 @@ void TestTotals::conditionsTheTotalsCannotServe()
     const ReportQueries::TCalendarFilters pick = ReportQueries::CalendarFilters(QDate(2024, 6, 30));
     filters.setValue(u"MoneyDateFilter"_s, pick.StatMoneyDateFilter);
     filters.setValue(u"GetPayRecordFilter"_s, pick.StatGetPayRecordFilter);
-    for (const QString &grouping : {u"1|"_s, u"2|"_s, u"0|,MoneyUser"_s, u"3|,MoneyBook,MoneyReason"_s}) {
+    for (const QString &grouping : { u"1|"_s, u"2|"_s, u"0|,MoneyUser"_s, u"3|,MoneyBook,MoneyReason"_s }) {
         filters.setValue(u"StatType"_s, grouping.section(u'|', 0, 0));
         filters.setValue(u"UserStatField"_s, grouping.section(u'|', 1));
         ReportStatements::TStatGrouping g;

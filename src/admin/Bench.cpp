@@ -65,14 +65,14 @@ struct Case
     double budgetSmall = 0; // up to 100 000 vouchers
     double budgetLarge = 0; // beyond
     Work work;
-    bool raw = true;        // compare with SQLite stepping the statements the work ran
-    bool ratio = false;     // the budget is also 1.3 times the raw figure
+    bool raw = true; // compare with SQLite stepping the statements the work ran
+    bool ratio = false; // the budget is also 1.3 times the raw figure
     int maxRuns = 1000;
     std::function<void()> prepare; // before each run, untimed
 };
 
 Case makeCase(const QString &name, double budgetSmall, double budgetLarge, Work work, bool raw = true,
-              bool ratio = false, int maxRuns = 1000)
+    bool ratio = false, int maxRuns = 1000)
 {
     Case c;
     c.name = name;
@@ -269,7 +269,7 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
     const auto statistics = [&dm](const TFilterList &filters) {
         return [&dm, filters] {
             ReportStatements::TStatGrouping grouping;
-            return QStringList{ReportQueries::CustomStatistics(dm, filters, &grouping)};
+            return QStringList { ReportQueries::CustomStatistics(dm, filters, &grouping) };
         };
     };
     const Work panelWork = statements(panels);
@@ -279,27 +279,29 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
     // before it reads again.
     const auto freeReport = [lastReport] { lastReport->clear(); };
     if (!options.sql.isEmpty()) {
-        cases.append(makeCase(tr("指定语句"), 0, 0, statements([sql = options.sql] { return QStringList{sql}; })));
+        cases.append(makeCase(tr("指定语句"), 0, 0, statements([sql = options.sql] { return QStringList { sql }; })));
     } else {
-        cases.append(makeCase(tr("收支单据报表，全部单据（含累计）"), 300, 0, moneyReport(QString(), QString()), true, true));
+        cases.append(
+            makeCase(tr("收支单据报表，全部单据（含累计）"), 300, 0, moneyReport(QString(), QString()), true, true));
         cases.append(makeCase(tr("收支单据报表，一天的单据"), 50, 100, moneyReport(QString(), pick.MoneyDateFilter)));
         cases.append(makeCase(tr("收支单据报表，一天，无审查权的用户"), 50, 100,
-                      moneyReport(cashier.RestrictMoney(), pick.MoneyDateFilter)));
+            moneyReport(cashier.RestrictMoney(), pick.MoneyDateFilter)));
         cases.append(makeCase(tr("账簿总览"), 100, 100,
-                      statements([&dm, day] { return QStringList{ReportQueries::BookHouse(dm, day, QString())}; })));
+            statements([&dm, day] { return QStringList { ReportQueries::BookHouse(dm, day, QString()) }; })));
         cases.append(makeCase(tr("三个财务状况面板（15 个汇总）"), 50, 100, panelWork));
         cases.append(makeCase(tr("三个财务状况面板，无审查权的用户"), 50, 100, as(cashier, panelWork)));
         cases.append(makeCase(tr("选日：账簿管理（含面板）"), 50, 100,
-                      both(statements([&dm, day] { return QStringList{ReportQueries::BookHouse(dm, day, QString())}; }),
-                           panelWork)));
+            both(statements([&dm, day] { return QStringList { ReportQueries::BookHouse(dm, day, QString()) }; }),
+                panelWork)));
         cases.append(makeCase(tr("选日：收支单据报表（含面板）"), 50, 100,
-                      both(moneyReport(pick.MoneyBaseFilter, pick.MoneyDateFilter), panelWork)));
+            both(moneyReport(pick.MoneyBaseFilter, pick.MoneyDateFilter), panelWork)));
         cases.append(makeCase(tr("选日：待收待付单据报表（含面板）"), 50, 100,
-                      both(statements([&dm, pick] {
-                               return QStringList{ReportQueries::GetPayReport(dm, pick.GetPayFilter, pick.MoneyFilter)};
-                           }),
-                           panelWork)));
-        cases.append(makeCase(tr("选日：财务统计，不分组（含面板）"), 50, 100, both(statements(statistics(statPick)), panelWork)));
+            both(statements([&dm, pick] {
+                return QStringList { ReportQueries::GetPayReport(dm, pick.GetPayFilter, pick.MoneyFilter) };
+            }),
+                panelWork)));
+        cases.append(makeCase(
+            tr("选日：财务统计，不分组（含面板）"), 50, 100, both(statements(statistics(statPick)), panelWork)));
         cases.append(makeCase(tr("自定义统计，按月和账簿"), 300, 1000, statements(statistics(statByMonthAndBook))));
     }
 
@@ -332,15 +334,16 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
             *error = dm.LastSqlError();
             return false;
         }
-        const Case reuse = makeCase(tr("切换回收支单据报表（数据未变，沿用结果）"), 50, 100,
-                         [&dm, &query](qint64 *count, QString *why) {
-                             const bool ok = OpenMoneyReport(dm, query, QString(), QString()) && query.wasReused();
-                             if (!ok)
-                                 *why = tr("结果没有被沿用");
-                             *count = query.recordCount();
-                             return ok;
-                         },
-                         false);
+        const Case reuse = makeCase(
+            tr("切换回收支单据报表（数据未变，沿用结果）"), 50, 100,
+            [&dm, &query](qint64 *count, QString *why) {
+                const bool ok = OpenMoneyReport(dm, query, QString(), QString()) && query.wasReused();
+                if (!ok)
+                    *why = tr("结果没有被沿用");
+                *count = query.recordCount();
+                return ok;
+            },
+            false);
         if (!measure(reuse))
             return false;
     }
@@ -359,15 +362,16 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
         const double peakBefore = procStatusMb("VmHWM");
         const double rssBefore = procStatusMb("VmRSS");
         const bool peakReset = resetPeakRss();
-        const Case exportCase = makeCase(tr("导出 .xlsx（全部单据，写临时文件）"), 3000, 30000,
-                              [&](qint64 *count, QString *why) {
-                                  const QString out = dir.filePath(u"bench.xlsx"_s);
-                                  const bool ok = ExportToExcelUnit::ExportRecordSet(*lastReport, columns, out, why);
-                                  QFile::remove(out);
-                                  *count = lastReport->recordCount();
-                                  return ok;
-                              },
-                              false, false, 3);
+        const Case exportCase = makeCase(
+            tr("导出 .xlsx（全部单据，写临时文件）"), 3000, 30000,
+            [&](qint64 *count, QString *why) {
+                const QString out = dir.filePath(u"bench.xlsx"_s);
+                const bool ok = ExportToExcelUnit::ExportRecordSet(*lastReport, columns, out, why);
+                QFile::remove(out);
+                *count = lastReport->recordCount();
+                return ok;
+            },
+            false, false, 3);
         if (!measure(exportCase))
             return false;
         if (peakReset && rssBefore > 0)
@@ -378,16 +382,17 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
 
     // Start to the login dialog: open the data file and fill the login's user list.
     {
-        const Case start = makeCase(tr("启动到登录（打开数据文件）"), 1000, 1000,
-                         [&file](qint64 *count, QString *why) {
-                             TShareDM fresh;
-                             if (!fresh.OpenDataFile(file, false, why))
-                                 return false;
-                             fresh.CreateMaintenance();
-                             *count = fresh.DistinctValues(u"LoginUser"_s, u"UserName"_s, QString(), QString()).size();
-                             return true;
-                         },
-                         false);
+        const Case start = makeCase(
+            tr("启动到登录（打开数据文件）"), 1000, 1000,
+            [&file](qint64 *count, QString *why) {
+                TShareDM fresh;
+                if (!fresh.OpenDataFile(file, false, why))
+                    return false;
+                fresh.CreateMaintenance();
+                *count = fresh.DistinctValues(u"LoginUser"_s, u"UserName"_s, QString(), QString()).size();
+                return true;
+            },
+            false);
         if (!measure(start))
             return false;
     }
@@ -401,32 +406,33 @@ QString ToJson(const TReport &report)
     QStringList cases;
     for (const TCaseResult &c : report.cases) {
         QString item = u"{\"name\": "_s + jsonString(c.name) + u", \"budget_ms\": "_s + jsonNumber(c.budgetMs)
-                       + u", \"min_ms\": "_s + jsonNumber(c.minMs) + u", \"median_ms\": "_s + jsonNumber(c.medianMs)
-                       + u", \"max_ms\": "_s + jsonNumber(c.maxMs);
+            + u", \"min_ms\": "_s + jsonNumber(c.minMs) + u", \"median_ms\": "_s + jsonNumber(c.medianMs)
+            + u", \"max_ms\": "_s + jsonNumber(c.maxMs);
         if (c.rawMs >= 0)
             item += u", \"raw_sqlite_ms\": "_s + jsonNumber(c.rawMs);
         cases << item + u'}';
     }
     return u"{\"vouchers\": "_s + QString::number(report.vouchers) + u", \"cases\": ["_s + cases.join(u", "_s)
-           + u"], \"peak_rss_mb\": "_s + jsonNumber(report.peakRssMb) + u"}\n"_s;
+        + u"], \"peak_rss_mb\": "_s + jsonNumber(report.peakRssMb) + u"}\n"_s;
 }
 
 QString ToText(const TReport &report)
 {
     QString out = tr("数据文件：%1，收支单据 %2 张").arg(report.file).arg(report.vouchers) + u'\n'
-                  + tr("选定日期：%1；每项运行 %2 次，列出最快、中位数和最慢，中位数对照预算").arg(SqlText::DateText(report.date)).arg(report.runs)
-                  + u'\n'
-                  + tr("SQLite 一栏：同样的语句只由 SQLite 逐行执行并读出每个值所用的时间") + u'\n';
+        + tr("选定日期：%1；每项运行 %2 次，列出最快、中位数和最慢，中位数对照预算")
+              .arg(SqlText::DateText(report.date))
+              .arg(report.runs)
+        + u'\n' + tr("SQLite 一栏：同样的语句只由 SQLite 逐行执行并读出每个值所用的时间") + u'\n';
     for (const TCaseResult &c : report.cases) {
         QString line = c.name + u"\t"_s
-                       + tr("%1 / %2 / %3 ms").arg(c.minMs, 0, 'f', 1).arg(c.medianMs, 0, 'f', 1).arg(c.maxMs, 0, 'f', 1)
-                       + u"\t"_s + tr("%1 行").arg(c.rows);
+            + tr("%1 / %2 / %3 ms").arg(c.minMs, 0, 'f', 1).arg(c.medianMs, 0, 'f', 1).arg(c.maxMs, 0, 'f', 1) + u"\t"_s
+            + tr("%1 行").arg(c.rows);
         if (c.rawMs >= 0)
             line += u"\t"_s + tr("SQLite %1 ms").arg(c.rawMs, 0, 'f', 1);
         if (c.budgetMs > 0) {
             line += u"\t"_s
-                    + (c.ratioBudget ? tr("预算 %1 ms（SQLite 的 1.3 倍以内）").arg(c.budgetMs, 0, 'f', 1)
-                                     : tr("预算 %1 ms").arg(c.budgetMs, 0, 'f', 0));
+                + (c.ratioBudget ? tr("预算 %1 ms（SQLite 的 1.3 倍以内）").arg(c.budgetMs, 0, 'f', 1)
+                                 : tr("预算 %1 ms").arg(c.budgetMs, 0, 'f', 0));
             line += u"\t"_s + (c.met() ? tr("达标") : tr("超出"));
         }
         out += line + u'\n';
@@ -436,13 +442,13 @@ QString ToText(const TReport &report)
                    .arg(report.peakRssMb, 0, 'f', 1)
                    .arg(report.rssBudgetMb, 0, 'f', 0)
                    .arg(report.peakRssMb <= report.rssBudgetMb ? tr("达标") : tr("超出"))
-               + u'\n';
+            + u'\n';
     }
     if (report.exportAddedMb >= 0) {
         out += tr("导出时增加的内存\t%1 MB\t预算 100 MB\t%2")
                    .arg(report.exportAddedMb, 0, 'f', 1)
                    .arg(report.exportAddedMb <= 100 ? tr("达标") : tr("超出"))
-               + u'\n';
+            + u'\n';
     }
     return out;
 }

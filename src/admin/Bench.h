@@ -12,17 +12,17 @@ namespace Bench {
 
 struct TOptions
 {
-    QDate date;       // the picked day; the last day with vouchers when invalid
-    int runs = 5;     // timed runs of each case
-    QString sql;      // one statement of the caller's instead of the standard cases
+    QDate date; // the picked day; the last day with vouchers when invalid
+    int runs = 5; // timed runs of each case
+    QString sql; // one statement of the caller's instead of the standard cases
 };
 
 struct TCaseResult
 {
     QString name;
-    double budgetMs = 0;  // 0: no budget
+    double budgetMs = 0; // 0: no budget
     double minMs = 0, medianMs = 0, maxMs = 0;
-    double rawMs = -1;    // SQLite stepping the same statements (median); -1 where none applies
+    double rawMs = -1; // SQLite stepping the same statements (median); -1 where none applies
     qint64 rows = 0;
     bool ratioBudget = false; // the budget is 1.3 times the raw figure
     bool met() const { return budgetMs <= 0 || medianMs <= budgetMs; }

@@ -26,8 +26,8 @@ QString BookHouse(const TShareDM &dm, const QDate &date, const QString &nameText
     const QString a = u" and "_s;
     const QString d = SqlText::DateText(date);
     const TLoginUser &user = dm.LoginUser();
-    const QString b = (nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, a))
-                      + user.RestrictBook();
+    const QString b
+        = (nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, a)) + user.RestrictBook();
     const QString m = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a) + user.RestrictMoney();
     const QString g = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a) + user.RestrictGetPay();
     if (dm.HasTotals())
@@ -49,11 +49,8 @@ QStringList PeriodSummary(const TShareDM &dm, int kind, const QDate &date)
 
 QList<QStringList> PeriodSummaryColumns()
 {
-    return {{u"MoneyIn"_s, u"MoneyOut"_s},
-            {u"MoneyBalance"_s},
-            {u"GetSum"_s, u"PaySum"_s},
-            {u"GetMoney"_s, u"PayMoney"_s},
-            {u"GetBalanceSum"_s, u"PayBalanceSum"_s}};
+    return { { u"MoneyIn"_s, u"MoneyOut"_s }, { u"MoneyBalance"_s }, { u"GetSum"_s, u"PaySum"_s },
+        { u"GetMoney"_s, u"PayMoney"_s }, { u"GetBalanceSum"_s, u"PayBalanceSum"_s } };
 }
 
 QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportStatements::TStatGrouping *grouping)
@@ -73,7 +70,7 @@ QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportS
     if (dm.HasTotals() && moneyUpTo.isValid() && getPayUpTo.isValid() && wholeMonths
         && SqlText::TestsOnly(m, Totals::MoneyKeyColumns())
         && SqlText::TestsOnly(user.RestrictGetPay(), Totals::GetPayKeyColumns())
-        && SqlText::TestsOnly(userStatField.mid(userStatField.startsWith(u',') ? 1 : 0), {u"MoneyBook"_s}))
+        && SqlText::TestsOnly(userStatField.mid(userStatField.startsWith(u',') ? 1 : 0), { u"MoneyBook"_s }))
         return ReportStatements::CustomStatisticsFromTotals(m + moneyDate, moneyUpTo, g, getPayUpTo, *grouping);
     return ReportStatements::CustomStatistics(m + moneyDate, g, *grouping);
 }

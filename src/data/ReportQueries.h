@@ -18,8 +18,8 @@ namespace ReportQueries {
 // up to it, and the statistics up to it.
 struct TCalendarFilters
 {
-    QString MoneyBaseFilter, MoneyDateFilter;  // income/expense report
-    QString GetPayFilter, MoneyFilter;         // receivable/payable report
+    QString MoneyBaseFilter, MoneyDateFilter; // income/expense report
+    QString GetPayFilter, MoneyFilter; // receivable/payable report
     QString StatMoneyBaseFilter, StatMoneyDateFilter, StatGetPayRecordFilter; // statistics
 };
 TCalendarFilters CalendarFilters(const QDate &date);

@@ -34,10 +34,10 @@ QString keyExpression(const TTotal &t, const TKey &k)
 }
 
 // The columns of a source row a trigger reads from NEW or OLD.
-const QStringList kMoneyColumns{u"MoneyDate"_s, u"MoneyBook"_s, u"MoneyKind"_s,
-                                u"MoneyAdmin"_s, u"MoneySum"_s,  u"MoneyGetPay"_s};
-const QStringList kGetPayColumns{u"GetPayIndex"_s, u"GetPayDate"_s,  u"GetPayBook"_s,
-                                 u"GetPayKind"_s,  u"GetPayAdmin"_s, u"GetPaySum"_s};
+const QStringList kMoneyColumns { u"MoneyDate"_s, u"MoneyBook"_s, u"MoneyKind"_s, u"MoneyAdmin"_s, u"MoneySum"_s,
+    u"MoneyGetPay"_s };
+const QStringList kGetPayColumns { u"GetPayIndex"_s, u"GetPayDate"_s, u"GetPayBook"_s, u"GetPayKind"_s,
+    u"GetPayAdmin"_s, u"GetPaySum"_s };
 
 } // namespace
 
@@ -48,44 +48,32 @@ const QList<TTotal> &Definition()
         const QString book = u"TEXT COLLATE NOCASE"_s; // a voucher's book may be empty (null)
         const QString kind = u"TEXT NOT NULL"_s;
         const QString owner = u"TEXT NOT NULL COLLATE NOCASE"_s;
-        const QList<TTotal> kinds{
-            {u"Money%1Total"_s,
-             {{u"MoneyDate"_s, date, u"m.MoneyDate"_s, false, true},
-              {u"MoneyBook"_s, book, u"m.MoneyBook"_s, true},
-              {u"MoneyKind"_s, kind, u"m.MoneyKind"_s, true},
-              {u"MoneyAdmin"_s, owner, u"m.MoneyAdmin"_s, true},
-              {u"MoneySettles"_s, u"INTEGER NOT NULL"_s, u"CASE WHEN m.MoneyGetPay IS NULL THEN 0 ELSE 1 END"_s}},
-             u"MoneyCount"_s,
-             u"MoneySum"_s,
-             u"m.MoneySum"_s,
-             true,
-             false},
-            {u"GetPay%1Total"_s,
-             {{u"GetPayDate"_s, date, u"g.GetPayDate"_s, false, true},
-              {u"GetPayBook"_s, book, u"g.GetPayBook"_s, true},
-              {u"GetPayKind"_s, kind, u"g.GetPayKind"_s, true},
-              {u"GetPayAdmin"_s, owner, u"g.GetPayAdmin"_s, true}},
-             u"GetPayCount"_s,
-             u"GetPaySum"_s,
-             u"g.GetPaySum"_s,
-             false,
-             true},
+        const QList<TTotal> kinds {
+            { u"Money%1Total"_s,
+                { { u"MoneyDate"_s, date, u"m.MoneyDate"_s, false, true },
+                    { u"MoneyBook"_s, book, u"m.MoneyBook"_s, true }, { u"MoneyKind"_s, kind, u"m.MoneyKind"_s, true },
+                    { u"MoneyAdmin"_s, owner, u"m.MoneyAdmin"_s, true },
+                    { u"MoneySettles"_s, u"INTEGER NOT NULL"_s,
+                        u"CASE WHEN m.MoneyGetPay IS NULL THEN 0 ELSE 1 END"_s } },
+                u"MoneyCount"_s, u"MoneySum"_s, u"m.MoneySum"_s, true, false },
+            { u"GetPay%1Total"_s,
+                { { u"GetPayDate"_s, date, u"g.GetPayDate"_s, false, true },
+                    { u"GetPayBook"_s, book, u"g.GetPayBook"_s, true },
+                    { u"GetPayKind"_s, kind, u"g.GetPayKind"_s, true },
+                    { u"GetPayAdmin"_s, owner, u"g.GetPayAdmin"_s, true } },
+                u"GetPayCount"_s, u"GetPaySum"_s, u"g.GetPaySum"_s, false, true },
             // Counted from the period in which both dates have come, the later of the two.
-            {u"Settle%1Total"_s,
-             {{u"SettleDate"_s, date, u"CASE WHEN m.MoneyDate > g.GetPayDate THEN m.MoneyDate ELSE g.GetPayDate END"_s,
-               false, true},
-              {u"GetPayBook"_s, book, u"g.GetPayBook"_s, true},
-              {u"GetPayKind"_s, kind, u"g.GetPayKind"_s, true},
-              {u"GetPayAdmin"_s, owner, u"g.GetPayAdmin"_s, true},
-              {u"MoneyAdmin"_s, owner, u"m.MoneyAdmin"_s, true}},
-             u"MoneyCount"_s,
-             u"MoneySum"_s,
-             u"m.MoneySum"_s,
-             true,
-             true},
+            { u"Settle%1Total"_s,
+                { { u"SettleDate"_s, date,
+                      u"CASE WHEN m.MoneyDate > g.GetPayDate THEN m.MoneyDate ELSE g.GetPayDate END"_s, false, true },
+                    { u"GetPayBook"_s, book, u"g.GetPayBook"_s, true },
+                    { u"GetPayKind"_s, kind, u"g.GetPayKind"_s, true },
+                    { u"GetPayAdmin"_s, owner, u"g.GetPayAdmin"_s, true },
+                    { u"MoneyAdmin"_s, owner, u"m.MoneyAdmin"_s, true } },
+                u"MoneyCount"_s, u"MoneySum"_s, u"m.MoneySum"_s, true, true },
         };
         QList<TTotal> all;
-        for (const bool yearly : {false, true}) {
+        for (const bool yearly : { false, true }) {
             for (TTotal t : kinds) {
                 t.table = t.table.arg(yearly ? u"Year"_s : u"Month"_s);
                 t.yearly = yearly;
@@ -129,14 +117,15 @@ QString delta(const TTotal &t, const QString &from)
         group << (k.text ? expression + u" COLLATE BINARY"_s : expression);
     }
     return u"SELECT "_s + select.join(u", "_s) + u", count(*) AS n, sum("_s + t.amount + u") AS s FROM "_s + from
-           + u" GROUP BY "_s + group.join(u", "_s);
+        + u" GROUP BY "_s + group.join(u", "_s);
 }
 
 QString match(const TTotal &t, const QString &stored, const QString &change)
 {
     QStringList terms;
     for (const TKey &k : t.keys)
-        terms << stored + u'.' + k.column + u" IS "_s + change + u'.' + k.column + (k.text ? u" COLLATE BINARY"_s : QString());
+        terms << stored + u'.' + k.column + u" IS "_s + change + u'.' + k.column
+                + (k.text ? u" COLLATE BINARY"_s : QString());
     return terms.join(u" AND "_s);
 }
 
@@ -152,15 +141,15 @@ QStringList apply(const TTotal &t, const QString &from, int sign)
     QStringList statements;
     if (sign > 0)
         statements << u"INSERT INTO "_s + t.table + u" ("_s + columns.join(u", "_s) + u", "_s + t.countColumn + u", "_s
-                          + t.sumColumn + u") SELECT d."_s + columns.join(u", d."_s) + u", 0, 0 FROM "_s + d
-                          + u" WHERE NOT EXISTS (SELECT 1 FROM "_s + t.table + u" AS t WHERE "_s + match(t, u"t"_s, u"d"_s)
-                          + u')';
+                + t.sumColumn + u") SELECT d."_s + columns.join(u", d."_s) + u", 0, 0 FROM "_s + d
+                + u" WHERE NOT EXISTS (SELECT 1 FROM "_s + t.table + u" AS t WHERE "_s + match(t, u"t"_s, u"d"_s)
+                + u')';
     statements << u"UPDATE "_s + t.table + u" SET "_s + t.countColumn + u" = "_s + t.countColumn + op + u"d.n, "_s
-                      + t.sumColumn + u" = "_s + t.sumColumn + op + u"d.s FROM "_s + d + u" WHERE "_s
-                      + match(t, t.table, u"d"_s);
+            + t.sumColumn + u" = "_s + t.sumColumn + op + u"d.s FROM "_s + d + u" WHERE "_s + match(t, t.table, u"d"_s);
     if (sign < 0)
-        statements << u"DELETE FROM "_s + t.table + u" WHERE "_s + t.countColumn + u" = 0 AND rowid IN (SELECT t.rowid FROM "_s
-                          + t.table + u" AS t, "_s + d + u" WHERE "_s + match(t, u"t"_s, u"d"_s) + u')';
+        statements << u"DELETE FROM "_s + t.table + u" WHERE "_s + t.countColumn
+                + u" = 0 AND rowid IN (SELECT t.rowid FROM "_s + t.table + u" AS t, "_s + d + u" WHERE "_s
+                + match(t, u"t"_s, u"d"_s) + u')';
     return statements;
 }
 
@@ -182,23 +171,23 @@ QStringList applyRow(const TTotal &t, const QString &which, int sign)
     QStringList statements;
     if (sign > 0)
         statements << u"INSERT INTO "_s + t.table + u" ("_s + columns.join(u", "_s) + u", "_s + t.countColumn + u", "_s
-                          + t.sumColumn + u") SELECT "_s + values.join(u", "_s) + u", 0, 0 WHERE NOT EXISTS (SELECT 1 FROM "_s
-                          + t.table + u" WHERE "_s + match + u')';
+                + t.sumColumn + u") SELECT "_s + values.join(u", "_s) + u", 0, 0 WHERE NOT EXISTS (SELECT 1 FROM "_s
+                + t.table + u" WHERE "_s + match + u')';
     statements << u"UPDATE "_s + t.table + u" SET "_s + t.countColumn + u" = "_s + t.countColumn + op + u"1, "_s
-                      + t.sumColumn + u" = "_s + t.sumColumn + op + of(t.amount) + u" WHERE "_s + match;
+            + t.sumColumn + u" = "_s + t.sumColumn + op + of(t.amount) + u" WHERE "_s + match;
     if (sign < 0)
         statements << u"DELETE FROM "_s + t.table + u" WHERE "_s + t.countColumn + u" = 0 AND "_s + match;
     return statements;
 }
 
-Schema::Object trigger(const QString &name, const QString &table, const QString &when, const QStringList &body,
-                       int since)
+Schema::Object trigger(
+    const QString &name, const QString &table, const QString &when, const QStringList &body, int since)
 {
     QString sql = u"CREATE TRIGGER "_s + name + u' ' + when + u" BEGIN "_s;
     for (const QString &s : body)
         sql += s + u"; "_s;
     sql += u"END"_s;
-    return {Schema::ObjectType::Trigger, name, table, sql, since};
+    return { Schema::ObjectType::Trigger, name, table, sql, since };
 }
 
 QString columnsOf(const TTotal &t)
@@ -225,20 +214,19 @@ QList<Schema::Object> Objects(int since)
         // The triggers find a row by all its keys; a sum up to a date reads the months in one
         // pass over the small table, which beats a walk along the dates with a lookup each.
         indexed.move(0, indexed.size() - 1);
-        objects << Schema::Object{Schema::ObjectType::Table, t.table, t.table,
-                                  u"CREATE TABLE "_s + t.table + u" ("_s + columns.join(u", "_s) + u", "_s + t.countColumn
-                                      + u" INTEGER NOT NULL, "_s + t.sumColumn + u" REAL NOT NULL)"_s,
-                                  since};
-        objects << Schema::Object{Schema::ObjectType::Index, t.table + u"Key"_s, t.table,
-                                  u"CREATE UNIQUE INDEX "_s + t.table + u"Key ON "_s + t.table + u" ("_s
-                                      + indexed.join(u", "_s) + u')',
-                                  since};
+        objects << Schema::Object { Schema::ObjectType::Table, t.table, t.table,
+            u"CREATE TABLE "_s + t.table + u" ("_s + columns.join(u", "_s) + u", "_s + t.countColumn
+                + u" INTEGER NOT NULL, "_s + t.sumColumn + u" REAL NOT NULL)"_s,
+            since };
+        objects << Schema::Object { Schema::ObjectType::Index, t.table + u"Key"_s, t.table,
+            u"CREATE UNIQUE INDEX "_s + t.table + u"Key ON "_s + t.table + u" ("_s + indexed.join(u", "_s) + u')',
+            since };
     }
     // The settling vouchers of a month, found without reading every voucher of it.
-    objects << Schema::Object{Schema::ObjectType::Index, u"MoneyRecordSettles"_s, u"MoneyRecord"_s,
-                              u"CREATE INDEX MoneyRecordSettles ON MoneyRecord (MoneyDate, MoneyGetPay, MoneyAdmin, MoneySum)"
-                              " WHERE MoneyGetPay IS NOT NULL"_s,
-                              since};
+    objects << Schema::Object { Schema::ObjectType::Index, u"MoneyRecordSettles"_s, u"MoneyRecord"_s,
+        u"CREATE INDEX MoneyRecordSettles ON MoneyRecord (MoneyDate, MoneyGetPay, MoneyAdmin, MoneySum)"
+        " WHERE MoneyGetPay IS NOT NULL"_s,
+        since };
     // What a trigger does to the month totals and the year totals of one kind (0 money,
     // 1 receivables/payables, 2 settlements).
     const auto rowChange = [&def](int kind, const QString &which, int sign) {
@@ -246,7 +234,7 @@ QList<Schema::Object> Objects(int since)
     };
     const auto setChange = [&def](int kind, const QString &money, const QString &getPay, int sign) {
         QStringList statements;
-        for (const int k : {kind, kind + 3})
+        for (const int k : { kind, kind + 3 })
             statements += apply(def.at(k), fromClause(def.at(k), money, getPay), sign);
         return statements;
     };
@@ -256,25 +244,25 @@ QList<Schema::Object> Objects(int since)
     objects << trigger(u"MoneyTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord"_s, rowChange(0, u"NEW"_s, +1), since)
             << trigger(u"MoneyTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord"_s, rowChange(0, u"OLD"_s, -1), since)
             << trigger(u"MoneyTotalUpdate"_s, m, u"AFTER "_s + moneyChange + u" ON MoneyRecord"_s,
-                       rowChange(0, u"OLD"_s, -1) + rowChange(0, u"NEW"_s, +1), since)
+                   rowChange(0, u"OLD"_s, -1) + rowChange(0, u"NEW"_s, +1), since)
             << trigger(u"GetPayTotalInsert"_s, g, u"AFTER INSERT ON GetPayRecord"_s, rowChange(1, u"NEW"_s, +1), since)
             // Before the row goes: its settlements are still there, and are taken away here; the
             // cascade deletes them after, when what they settle is gone.
             << trigger(u"GetPayTotalDelete"_s, g, u"BEFORE DELETE ON GetPayRecord"_s,
-                       rowChange(1, u"OLD"_s, -1) + setChange(2, {}, u"OLD"_s, -1), since)
+                   rowChange(1, u"OLD"_s, -1) + setChange(2, {}, u"OLD"_s, -1), since)
             << trigger(u"GetPayTotalUpdate"_s, g, u"AFTER "_s + getPayChange + u" ON GetPayRecord"_s,
-                       rowChange(1, u"OLD"_s, -1) + rowChange(1, u"NEW"_s, +1) + setChange(2, {}, u"OLD"_s, -1)
-                           + setChange(2, {}, u"NEW"_s, +1),
-                       since)
+                   rowChange(1, u"OLD"_s, -1) + rowChange(1, u"NEW"_s, +1) + setChange(2, {}, u"OLD"_s, -1)
+                       + setChange(2, {}, u"NEW"_s, +1),
+                   since)
             // A settling voucher whose receivable/payable is gone (deleted with it) finds nothing.
             << trigger(u"SettleTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord WHEN NEW.MoneyGetPay IS NOT NULL"_s,
-                       setChange(2, u"NEW"_s, {}, +1), since)
+                   setChange(2, u"NEW"_s, {}, +1), since)
             << trigger(u"SettleTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord WHEN OLD.MoneyGetPay IS NOT NULL"_s,
-                       setChange(2, u"OLD"_s, {}, -1), since)
+                   setChange(2, u"OLD"_s, {}, -1), since)
             << trigger(u"SettleTotalUpdate"_s, m,
-                       u"AFTER UPDATE OF MoneyDate, MoneyAdmin, MoneySum, MoneyGetPay ON MoneyRecord"
-                       " WHEN OLD.MoneyGetPay IS NOT NULL OR NEW.MoneyGetPay IS NOT NULL"_s,
-                       setChange(2, u"OLD"_s, {}, -1) + setChange(2, u"NEW"_s, {}, +1), since);
+                   u"AFTER UPDATE OF MoneyDate, MoneyAdmin, MoneySum, MoneyGetPay ON MoneyRecord"
+                   " WHEN OLD.MoneyGetPay IS NOT NULL OR NEW.MoneyGetPay IS NOT NULL"_s,
+                   setChange(2, u"OLD"_s, {}, -1) + setChange(2, u"NEW"_s, {}, +1), since);
     return objects;
 }
 
@@ -284,7 +272,7 @@ bool Fill(const QSqlDatabase &db, QString *error)
     for (const TTotal &t : Definition()) {
         statements << u"DELETE FROM "_s + t.table;
         statements << u"INSERT INTO "_s + t.table + u" ("_s + columnsOf(t) + u", "_s + t.countColumn + u", "_s
-                          + t.sumColumn + u") "_s + delta(t, fromClause(t, {}, {}));
+                + t.sumColumn + u") "_s + delta(t, fromClause(t, {}, {}));
     }
     return Schema::RunStatements(db, statements, error);
 }
@@ -311,18 +299,18 @@ QStringList Differences(const QSqlDatabase &db, QString *error)
                 return false;
             }
             while (q.next())
-                into->insert(q.value(0).toString(), {q.value(1).toLongLong(), q.value(2).toDouble()});
+                into->insert(q.value(0).toString(), { q.value(1).toLongLong(), q.value(2).toDouble() });
             return true;
         };
         QHash<QString, Sum> stored, rows;
         if (!read(u"SELECT "_s + keyText + u", "_s + t.countColumn + u", "_s + t.sumColumn + u" FROM "_s + t.table,
-                  &stored)
+                &stored)
             || !read(u"SELECT "_s + keyText + u", n, s FROM ("_s + delta(t, fromClause(t, {}, {})) + u')', &rows)) {
             differences << tr("无法读取 %1").arg(t.table);
             continue;
         }
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            const Sum s = stored.value(it.key(), Sum{-1, 0});
+            const Sum s = stored.value(it.key(), Sum { -1, 0 });
             if (s.count != it->count || std::abs(s.sum - it->sum) > 0.001)
                 differences << tr("%1 %2：记录 %3 笔 %4，实有 %5 笔 %6")
                                    .arg(t.table, it.key())
@@ -343,15 +331,15 @@ namespace {
 
 struct TBounds
 {
-    QString yearStart;  // the first day of upTo's year
+    QString yearStart; // the first day of upTo's year
     QString monthStart; // the first day of upTo's month
     QString upTo;
 };
 
 TBounds bounds(const QDate &upTo)
 {
-    return {SqlText::DateText(QDate(upTo.year(), 1, 1)), SqlText::DateText(QDate(upTo.year(), upTo.month(), 1)),
-            SqlText::DateText(upTo)};
+    return { SqlText::DateText(QDate(upTo.year(), 1, 1)), SqlText::DateText(QDate(upTo.year(), upTo.month(), 1)),
+        SqlText::DateText(upTo) };
 }
 
 } // namespace
@@ -361,8 +349,8 @@ QString MoneySource(const QDate &upTo)
     const TBounds b = bounds(upTo);
     const QString columns = u"MoneyDate,MoneyBook,MoneyKind,MoneyAdmin,MoneySum,"_s;
     return u"(select "_s + columns + u"nullif(MoneySettles,0) as MoneyGetPay from MoneyMonthTotal where MoneyDate < #"_s
-           + b.monthStart + u"# union all select "_s + columns + u"MoneyGetPay from MoneyRecord where MoneyDate between #"_s
-           + b.monthStart + u"# and #"_s + b.upTo + u"#)"_s;
+        + b.monthStart + u"# union all select "_s + columns
+        + u"MoneyGetPay from MoneyRecord where MoneyDate between #"_s + b.monthStart + u"# and #"_s + b.upTo + u"#)"_s;
 }
 
 QString GetPaySource(const QDate &upTo)
@@ -370,8 +358,8 @@ QString GetPaySource(const QDate &upTo)
     const TBounds b = bounds(upTo);
     const QString columns = u"GetPayDate,GetPayBook,GetPayKind,GetPayAdmin,GetPaySum"_s;
     return u"(select "_s + columns + u" from GetPayMonthTotal where GetPayDate < #"_s + b.monthStart
-           + u"# union all select "_s + columns + u" from GetPayRecord where GetPayDate between #"_s + b.monthStart
-           + u"# and #"_s + b.upTo + u"#)"_s;
+        + u"# union all select "_s + columns + u" from GetPayRecord where GetPayDate between #"_s + b.monthStart
+        + u"# and #"_s + b.upTo + u"#)"_s;
 }
 
 QString SettleSource(const QDate &upTo)
@@ -382,14 +370,14 @@ QString SettleSource(const QDate &upTo)
     // This month: the vouchers dated in it, and those dated earlier that settle one dated in it.
     return u"(select SettleDate as MoneyDate,MoneyAdmin,MoneySum,SettleDate as GetPayDate,GetPayBook,GetPayKind,"
            "GetPayAdmin from SettleMonthTotal where SettleDate < #"_s
-           + b.monthStart + u"# union all select "_s + columns + joined + u"MoneyDate between #"_s + b.monthStart
-           + u"# and #"_s + b.upTo + u"# and GetPayDate <= #"_s + b.upTo + u"# union all select "_s + columns + joined
-           + u"GetPayDate between #"_s + b.monthStart + u"# and #"_s + b.upTo + u"# and MoneyDate < #"_s + b.monthStart
-           + u"#)"_s;
+        + b.monthStart + u"# union all select "_s + columns + joined + u"MoneyDate between #"_s + b.monthStart
+        + u"# and #"_s + b.upTo + u"# and GetPayDate <= #"_s + b.upTo + u"# union all select "_s + columns + joined
+        + u"GetPayDate between #"_s + b.monthStart + u"# and #"_s + b.upTo + u"# and MoneyDate < #"_s + b.monthStart
+        + u"#)"_s;
 }
 
 QString SummedParts(Rows rows, const QDate &upTo, const QStringList &groupColumns,
-                    const QList<std::pair<QString, QString>> &sums, const QString &from, const QString &conditions)
+    const QList<std::pair<QString, QString>> &sums, const QString &from, const QString &conditions)
 {
     const TBounds b = bounds(upTo);
     QStringList summed = groupColumns, plain = groupColumns;
@@ -403,13 +391,13 @@ QString SummedParts(Rows rows, const QDate &upTo, const QStringList &groupColumn
     // engine to walk a whole table in the grouping's order).
     const auto part = [&](const QString &table, const QString &dates, bool sum = true) -> QString {
         return u"select "_s + (sum ? summed : plain).join(u',') + u" from "_s + from + table + u" where 0=0 "_s
-               + conditions + dates + (sum ? group : QString());
+            + conditions + dates + (sum ? group : QString());
     };
     const QString toUpTo = u"# and #"_s + b.upTo + u'#';
     // The years before upTo's, the months of its year before its own, that month's rows.
     const auto periods = [&](const QString &date) -> std::pair<QString, QString> {
-        return {u" and "_s + date + u" < #"_s + b.yearStart + u'#',
-                u" and "_s + date + u" >= #"_s + b.yearStart + u"# and "_s + date + u" < #"_s + b.monthStart + u'#'};
+        return { u" and "_s + date + u" < #"_s + b.yearStart + u'#',
+            u" and "_s + date + u" >= #"_s + b.yearStart + u"# and "_s + date + u" < #"_s + b.monthStart + u'#' };
     };
     switch (rows) {
     case Rows::Money: {
@@ -417,35 +405,37 @@ QString SummedParts(Rows rows, const QDate &upTo, const QStringList &groupColumn
         const auto totals = [](const QString &period) -> QString {
             return u"(select MoneyDate,MoneyBook,MoneyKind,MoneyAdmin,MoneySum,nullif(MoneySettles,0) as MoneyGetPay"
                    " from Money"_s
-                   + period + u"Total) as MoneyRecord"_s;
+                + period + u"Total) as MoneyRecord"_s;
         };
         return part(totals(u"Year"_s), years) + u" union all "_s + part(totals(u"Month"_s), months) + u" union all "_s
-               + part(u"MoneyRecord"_s, u" and MoneyDate between #"_s + b.monthStart + toUpTo);
+            + part(u"MoneyRecord"_s, u" and MoneyDate between #"_s + b.monthStart + toUpTo);
     }
     case Rows::GetPay: {
         const auto [years, months] = periods(u"GetPayDate"_s);
         return part(u"GetPayYearTotal as GetPayRecord"_s, years) + u" union all "_s
-               + part(u"GetPayMonthTotal as GetPayRecord"_s, months) + u" union all "_s
-               + part(u"GetPayRecord"_s, u" and GetPayDate between #"_s + b.monthStart + toUpTo, false);
+            + part(u"GetPayMonthTotal as GetPayRecord"_s, months) + u" union all "_s
+            + part(u"GetPayRecord"_s, u" and GetPayDate between #"_s + b.monthStart + toUpTo, false);
     }
     case Rows::Settle: {
         const auto [years, months] = periods(u"MoneyDate"_s);
         const auto totals = [](const QString &period) -> QString {
-            return u"(select SettleDate as MoneyDate,MoneyAdmin,MoneySum,SettleDate as GetPayDate,GetPayBook,GetPayKind,"
+            return u"(select SettleDate as MoneyDate,MoneyAdmin,MoneySum,SettleDate as "
+                   u"GetPayDate,GetPayBook,GetPayKind,"
                    "GetPayAdmin from Settle"_s
-                   + period + u"Total) as Settled"_s;
+                + period + u"Total) as Settled"_s;
         };
-        return part(totals(u"Year"_s), years) + u" union all "_s + part(totals(u"Month"_s), months) + u" union all "_s
-               // Led by the settling vouchers of the month (a cross join keeps that order).
-               + part(u"MoneyRecord cross join GetPayRecord"_s,
-                      u" and MoneyGetPay is not null and MoneyGetPay=GetPayIndex and MoneyDate between #"_s + b.monthStart
-                          + toUpTo + u" and GetPayDate <= #"_s + b.upTo + u'#',
-                      false)
-               + u" union all "_s
-               + part(u"GetPayRecord,MoneyRecord"_s,
-                      u" and MoneyGetPay=GetPayIndex and GetPayDate between #"_s + b.monthStart + toUpTo
-                          + u" and MoneyDate < #"_s + b.monthStart + u'#',
-                      false);
+        return part(totals(u"Year"_s), years) + u" union all "_s + part(totals(u"Month"_s), months)
+            + u" union all "_s
+            // Led by the settling vouchers of the month (a cross join keeps that order).
+            + part(u"MoneyRecord cross join GetPayRecord"_s,
+                u" and MoneyGetPay is not null and MoneyGetPay=GetPayIndex and MoneyDate between #"_s + b.monthStart
+                    + toUpTo + u" and GetPayDate <= #"_s + b.upTo + u'#',
+                false)
+            + u" union all "_s
+            + part(u"GetPayRecord,MoneyRecord"_s,
+                u" and MoneyGetPay=GetPayIndex and GetPayDate between #"_s + b.monthStart + toUpTo
+                    + u" and MoneyDate < #"_s + b.monthStart + u'#',
+                false);
     }
     }
     return QString();
@@ -453,12 +443,12 @@ QString SummedParts(Rows rows, const QDate &upTo, const QStringList &groupColumn
 
 QStringList MoneyKeyColumns()
 {
-    return {u"MoneyBook"_s, u"MoneyKind"_s, u"MoneyAdmin"_s};
+    return { u"MoneyBook"_s, u"MoneyKind"_s, u"MoneyAdmin"_s };
 }
 
 QStringList GetPayKeyColumns()
 {
-    return {u"GetPayBook"_s, u"GetPayKind"_s, u"GetPayAdmin"_s};
+    return { u"GetPayBook"_s, u"GetPayKind"_s, u"GetPayAdmin"_s };
 }
 
 } // namespace Totals

@@ -32,11 +32,11 @@ namespace Totals {
 // One totals table and how a source row contributes to it.
 struct TKey
 {
-    QString column;     // in the totals table
-    QString type;       // its declaration
+    QString column; // in the totals table
+    QString type; // its declaration
     QString expression; // from the source rows (aliases m = MoneyRecord, g = GetPayRecord)
-    bool text = false;  // compared byte for byte when rows are matched
-    bool date = false;  // a date, kept as the first day of the table's period
+    bool text = false; // compared byte for byte when rows are matched
+    bool date = false; // a date, kept as the first day of the table's period
 };
 struct TTotal
 {
@@ -44,7 +44,7 @@ struct TTotal
     QList<TKey> keys;
     QString countColumn, sumColumn;
     QString amount; // summed expression
-    bool money = false;  // the vouchers are rows of it (alias m)
+    bool money = false; // the vouchers are rows of it (alias m)
     bool getPay = false; // the receivables/payables are rows of it (alias g); both: m settles g
     bool yearly = false; // periods are years, else months
 };
@@ -80,7 +80,7 @@ QString SettleSource(const QDate &upTo);
 // again (by the same columns G). `sums` are (expression, name) pairs.
 enum class Rows { Money, GetPay, Settle };
 QString SummedParts(Rows rows, const QDate &upTo, const QStringList &groupColumns,
-                    const QList<std::pair<QString, QString>> &sums, const QString &from, const QString &conditions);
+    const QList<std::pair<QString, QString>> &sums, const QString &from, const QString &conditions);
 // What a condition may test besides the date for the totals to stand in: the keys that are the
 // same for every row of a month.
 QStringList MoneyKeyColumns();

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using TestSupport::RunAdmin;
 using TestSupport::TProgramFolder;
@@ -26,9 +28,12 @@ private Q_SLOTS:
     void initAndCheck();
     void checkRefusals_data();
     void checkRefusals();
+    void checkRecoversHotJournal();
+    void checkBusyFile();
     void passwd();
     void backup();
     void restore();
+    void restoreIntoReadOnlyFolder();
     void demo();
     void sql();
     void reportMoney();
@@ -137,6 +142,42 @@ void TestAdmin::checkRefusals()
     QVERIFY2((exitCode == 0 ? r.out : r.err).contains(says), qPrintable(r.out + r.err));
 }
 
+void TestAdmin::checkRecoversHotJournal()
+{
+    QString error;
+    std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    QVERIFY2(dm, qPrintable(error));
+    dm.reset();
+    const QString file = m_folder->dataFile();
+    QVERIFY2(TestSupport::LeaveHotJournal(file, &error), qPrintable(error));
+
+    // Read-only looks cannot roll it back: they say so, and never that it is no data file.
+    QVERIFY(!Schema::IsDataFile(file, &error));
+    QVERIFY2(error.contains(u"没有写完"_s) && !error.contains(u"不是青柚流水帐的数据文件"_s), qPrintable(error));
+
+    // The check recovers it, says so, and finds every row as before the killed write.
+    const auto r = RunAdmin({u"check"_s, file});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(u"撤销了没有完成的写入"_s), qPrintable(r.out + r.err));
+    QVERIFY(r.out.contains(u"MoneyRecord 6"_s));
+    QVERIFY(!QFileInfo::exists(file + u"-journal"_s));
+}
+
+void TestAdmin::checkBusyFile()
+{
+    // Another program holds the write lock for longer than the check waits (5 s).
+    QVERIFY(m_folder->createDataFile());
+    TestSupport::RawConnection other(m_folder->dataFile());
+    QVERIFY(other.exec(u"BEGIN EXCLUSIVE"_s));
+    const Schema::Report quick = Schema::InspectFile(m_folder->dataFile(), Schema::Depth::Quick, 100);
+    QCOMPARE(quick.health, Schema::Health::Busy);
+    const auto r = RunAdmin({u"check"_s, m_folder->dataFile()});
+    QVERIFY(other.exec(u"ROLLBACK"_s));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"正在被另一个程序使用"_s), qPrintable(r.err));
+    QVERIFY(!r.err.contains(u"不是青柚流水帐的数据文件"_s));
+}
+
 void TestAdmin::passwd()
 {
     QVERIFY(m_folder->createDataFile());
@@ -153,10 +194,15 @@ void TestAdmin::passwd()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(TLoginUser::PasswordMatches(storedKey(), u"新密码123"_s));
 
-    // Blanks at either end would be lost by the stored form: refused, old password kept.
-    r = RunAdmin({u"passwd"_s, file, u"管理员"_s, u"--password-stdin"_s}, " padded \n");
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY(TLoginUser::PasswordMatches(storedKey(), u"新密码123"_s));
+    // What the stored form cannot give back is refused, and the old password kept: blanks at
+    // either end, characters outside GBK.
+    for (const QByteArray &typed : {" padded \n"_ba, "\x01ctrl\n"_ba, QString(u"密码😀\n"_s).toUtf8()}) {
+        r = RunAdmin({u"passwd"_s, file, u"管理员"_s, u"--password-stdin"_s}, typed);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"密码没有修改"_s), qPrintable(r.err));
+        QVERIFY(TLoginUser::PasswordMatches(storedKey(), u"新密码123"_s));
+    }
+    QVERIFY(r.err.contains(u"😀"_s));
 
     r = RunAdmin({u"passwd"_s, file, u"老板"_s, u"--password-stdin"_s}, "x\n");
     QCOMPARE(r.exitCode, 1);
@@ -228,19 +274,81 @@ void TestAdmin::restore()
     junk.close();
     auto r = RunAdmin({u"restore"_s, junk.fileName(), file});
     QCOMPARE(r.exitCode, 1);
+    // A backup that carries its own trigger is refused, naming it.
+    const QString armed = m_folder->filePath(u"armed.qy"_s);
+    QVERIFY(QFile::copy(backup, armed));
+    {
+        TestSupport::RawConnection raw(armed);
+        QVERIFY(raw.exec(u"CREATE TRIGGER wipe AFTER INSERT ON MoneyRecord BEGIN DELETE FROM MoneyRecord; END"_s));
+    }
+    r = RunAdmin({u"restore"_s, armed, file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"触发器 wipe"_s), qPrintable(r.err));
+    QCOMPARE(books(file), 0);
     // A target that is not a data file is not overwritten.
     r = RunAdmin({u"restore"_s, backup, junk.fileName()});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QFileInfo(junk.fileName()).size(), qint64(4));
 
-    r = RunAdmin({u"restore"_s, backup, file});
-    QCOMPARE(r.exitCode, 0);
-    QCOMPARE(books(file), 1);
-    QCOMPARE(books(file + u".before-restore"_s), 0);
+    // Every replaced file is kept under its own name, and the message says where.
+    QStringList kept;
+    for (const int before : {0, 2}) {
+        if (before == 2) {
+            TShareDM dm;
+            QVERIFY(dm.OpenDataFile(file));
+            QCOMPARE(dm.ExecSQL(u"insert into Book (BookName) values ('第二本')"_s), 1);
+        }
+        r = RunAdmin({u"restore"_s, backup, file});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(books(file), 1);
+        const QRegularExpressionMatch m =
+            QRegularExpression(u"原来的数据保存在：(.*QYBook\\.qy\\.before-restore-\\d{8}-\\d{6}(-\\d+)?)\n"_s).match(r.out);
+        QVERIFY2(m.hasMatch(), qPrintable(r.out));
+        kept << m.captured(1);
+        QCOMPARE(books(kept.last()), before);
+    }
+    QVERIFY(kept.at(0) != kept.at(1));
+    QCOMPARE(books(kept.at(0)), 0);
+    QVERIFY(!QFileInfo::exists(TAccessDatabase::StagedRestoreName(file)));
     // Restoring into a folder that has no data file yet.
     r = RunAdmin({u"restore"_s, backup, m_folder->filePath(u"fresh.qy"_s)});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(books(m_folder->filePath(u"fresh.qy"_s)), 1);
+}
+
+void TestAdmin::restoreIntoReadOnlyFolder()
+{
+    // No lock file can be made beside the data file: told as such, not as "in use".
+    QVERIFY(m_folder->createDataFile());
+    const QString backup = m_folder->filePath(u"backup.qy"_s);
+    QCOMPARE(RunAdmin({u"backup"_s, m_folder->dataFile(), backup}).exitCode, 0);
+    const QString folder = m_folder->filePath(u"readonly"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(backup, folder + u"/QYBook.qy"_s));
+    QVERIFY(QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                        | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const QStringList arguments{u"restore"_s, backup, folder + u"/QYBook.qy"_s};
+    TestSupport::AdminResult r;
+    if (::geteuid() != 0) {
+        r = RunAdmin(arguments);
+    } else {
+        // Permissions do not hold for root: run it as nobody.
+        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        if (setpriv.isEmpty())
+            QSKIP("running as root without setpriv");
+        QProcess p;
+        p.start(setpriv, QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                                     qEnvironmentVariable("QY_ADMIN")}
+                             + arguments);
+        QVERIFY(p.waitForFinished(60000));
+        r.exitCode = p.exitCode();
+        r.err = QString::fromUtf8(p.readAllStandardError());
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"只读"_s) && !r.err.contains(u"正在被"_s), qPrintable(r.err));
 }
 
 void TestAdmin::demo()

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -46,8 +49,12 @@ private Q_SLOTS:
     void automaticBackupAtExit_data();
     void automaticBackupAtExit();
     void restoreIsStaged();
+    void restoreWaitsForTheLock();
+    void restoreWaitsForOtherPrograms();
+    void everyReplacedFileKept();
     void restoreRefusals();
     void stagedFileCheckedAgain();
+    void staleTemporaries();
 
 private:
     std::unique_ptr<TProgramFolder> m_folder;
@@ -239,17 +246,124 @@ void TestBackup::restoreIsStaged()
 
     // The next start puts the restored data in place and keeps what it replaced.
     m_dm.reset();
-    bool applied = false;
+    TShareDM next(m_folder->path());
     QString error;
-    QVERIFY2(TAccessDatabase::ApplyStagedRestore(m_folder->dataFile(), &Schema::IsDataFile, &applied, &error),
-             qPrintable(error));
-    QVERIFY(applied);
+    QVERIFY2(next.OpenDataFile(m_folder->dataFile(), true, &error), qPrintable(error));
+    const TRestoreOutcome &outcome = next.StagedRestoreOutcome();
+    QCOMPARE(outcome.state, TRestoreOutcome::State::Applied);
+    QVERIFY(QFileInfo(outcome.previous).fileName().contains(QRegularExpression(u"^QYBook\\.qy\\.before-restore-\\d{8}-\\d{6}$"_s)));
+    QVERIFY(outcome.message.contains(outcome.previous));
     QVERIFY(!QFile::exists(staged));
-    QCOMPARE(voucherCount(m_folder->dataFile()), 6);
-    QCOMPARE(voucherCount(TAccessDatabase::PreviousDataName(m_folder->dataFile())), 0);
+    TRecordSet rows;
+    QVERIFY(next.RunQuery(u"select count(*) from MoneyRecord"_s, &rows, &error));
+    QCOMPARE(rows.value(0, 0).toInt(), 6);
+    next.CloseConnection();
+    QCOMPARE(voucherCount(outcome.previous), 0);
     // Nothing staged: nothing happens.
-    QVERIFY(TAccessDatabase::ApplyStagedRestore(m_folder->dataFile(), &Schema::IsDataFile, &applied, &error));
-    QVERIFY(!applied);
+    QVERIFY(next.OpenDataFile(m_folder->dataFile(), true, &error));
+    QCOMPARE(next.StagedRestoreOutcome().state, TRestoreOutcome::State::None);
+}
+
+void TestBackup::restoreWaitsForTheLock()
+{
+    // A copy of the program runs on the data file; a second copy starts with a restore staged.
+    TAccessDatabase *m = m_dm->Maintenance();
+    const QString backup = m_folder->filePath(u"backup.qy"_s);
+    QVERIFY(m->Backup(backup));
+    QVERIFY(m->Restore(backup));
+    TShareDM second(m_folder->path());
+    QString error;
+    TShareDM::OpenError code = TShareDM::OpenError::None;
+    QVERIFY(!second.OpenDataFile(m_folder->dataFile(), true, &error, &code));
+    QCOMPARE(code, TShareDM::OpenError::Locked);
+    QCOMPARE(second.StagedRestoreOutcome().state, TRestoreOutcome::State::None);
+    QVERIFY(QFile::exists(TAccessDatabase::StagedRestoreName(m_folder->dataFile())));
+    // The running copy's file was not swapped under it: its next save lands in the data file.
+    QCOMPARE(m_dm->ExecSQL(u"delete from MoneyRecord where MoneySerial='SZ-20090104001'"_s), 1);
+    QCOMPARE(m_dm->QueryFailed(), false);
+    m_dm.reset();
+    QCOMPARE(voucherCount(m_folder->dataFile()), 5);
+
+    // Once it has ended, the next start applies the restore.
+    QVERIFY2(second.OpenDataFile(m_folder->dataFile(), true, &error), qPrintable(error));
+    QCOMPARE(second.StagedRestoreOutcome().state, TRestoreOutcome::State::Applied);
+    second.CloseConnection();
+    QCOMPARE(voucherCount(m_folder->dataFile()), 6);
+    QCOMPARE(voucherCount(second.StagedRestoreOutcome().previous), 5);
+}
+
+void TestBackup::restoreWaitsForOtherPrograms()
+{
+    TAccessDatabase *m = m_dm->Maintenance();
+    const QString backup = m_folder->filePath(u"backup.qy"_s);
+    QVERIFY(m->Backup(backup));
+    QVERIFY(m->Restore(backup));
+    m_dm.reset();
+    // Another program has the data file open (here: as its standard input).
+    QProcess other;
+    other.setStandardInputFile(m_folder->dataFile());
+    other.start(u"sleep"_s, {u"30"_s});
+    QVERIFY(other.waitForStarted());
+    const QByteArray before = [&] {
+        QFile f(m_folder->dataFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    TShareDM dm(m_folder->path());
+    QString error;
+    TShareDM::OpenError code = TShareDM::OpenError::None;
+    QVERIFY(!dm.OpenDataFile(m_folder->dataFile(), true, &error, &code));
+    QCOMPARE(code, TShareDM::OpenError::RestorePending);
+    QVERIFY2(error.contains(QString::number(other.processId())), qPrintable(error));
+    QCOMPARE(dm.StagedRestoreOutcome().state, TRestoreOutcome::State::Blocked);
+    QVERIFY(QFile::exists(TAccessDatabase::StagedRestoreName(m_folder->dataFile())));
+    QFile f(m_folder->dataFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    f.close();
+
+    other.kill();
+    other.waitForFinished();
+    QVERIFY2(dm.OpenDataFile(m_folder->dataFile(), true, &error), qPrintable(error));
+    QCOMPARE(dm.StagedRestoreOutcome().state, TRestoreOutcome::State::Applied);
+}
+
+void TestBackup::everyReplacedFileKept()
+{
+    // Two restores in the same second: both replaced files stay, each under its own name.
+    TAccessDatabase *m = m_dm->Maintenance();
+    const QString backup = m_folder->filePath(u"backup.qy"_s);
+    QVERIFY(m->Backup(backup));
+    m_dm.reset();
+    const QString file = m_folder->dataFile();
+    const QDateTime when(QDate(2024, 1, 5), QTime(18, 30, 12));
+    QLockFile lock(TAccessDatabase::LockFileName(file));
+    QVERIFY(lock.tryLock(0));
+    QStringList kept;
+    for (int run = 0; run < 2; ++run) {
+        {
+            TShareDM dm(m_folder->path());
+            QVERIFY(dm.OpenDataFile(file));
+            QCOMPARE(dm.ExecSQL(u"delete from MoneyRecord where MoneyIndex="_s + QString::number(run + 1)), 1);
+        }
+        QString error;
+        QVERIFY2(TAccessDatabase::StageRestore(backup, file, &Schema::IsDataFile, &error), qPrintable(error));
+        const TRestoreOutcome outcome = TAccessDatabase::ApplyStagedRestore(file, lock, &Schema::IsDataFile, when);
+        QCOMPARE(outcome.state, TRestoreOutcome::State::Applied);
+        kept << outcome.previous;
+    }
+    QCOMPARE(kept, (QStringList{file + u".before-restore-20240105-183012"_s, file + u".before-restore-20240105-183012-2"_s}));
+    QCOMPARE(voucherCount(kept.at(0)), 5);
+    QCOMPARE(voucherCount(kept.at(1)), 5);
+    QCOMPARE(voucherCount(file), 6);
+
+    // Without the lock nothing is swapped.
+    lock.unlock();
+    QString error;
+    QVERIFY(TAccessDatabase::StageRestore(backup, file, &Schema::IsDataFile, &error));
+    QCOMPARE(TAccessDatabase::ApplyStagedRestore(file, lock, &Schema::IsDataFile, when).state,
+             TRestoreOutcome::State::Failed);
+    QVERIFY(QFile::exists(TAccessDatabase::StagedRestoreName(file)));
 }
 
 void TestBackup::restoreRefusals()
@@ -278,14 +392,52 @@ void TestBackup::stagedFileCheckedAgain()
     f.write("garbage");
     f.close();
     m_dm.reset();
-    bool applied = true;
+    TShareDM dm(m_folder->path());
     QString error;
-    QVERIFY(!TAccessDatabase::ApplyStagedRestore(m_folder->dataFile(), &Schema::IsDataFile, &applied, &error));
-    QVERIFY(!applied);
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(dm.OpenDataFile(m_folder->dataFile(), true, &error), qPrintable(error));
+    const TRestoreOutcome &outcome = dm.StagedRestoreOutcome();
+    QCOMPARE(outcome.state, TRestoreOutcome::State::Rejected);
+    QVERIFY(!outcome.message.isEmpty());
     QVERIFY(!QFile::exists(staged));
-    QVERIFY(QFile::exists(staged + u"-rejected"_s));
+    QCOMPARE(QDir(m_folder->path()).entryList({u"QYBook.qy.restore-rejected-*"_s}, QDir::Files).size(), 1);
+    dm.CloseConnection();
     QCOMPARE(voucherCount(m_folder->dataFile()), 6);
+}
+
+void TestBackup::staleTemporaries()
+{
+    // Temporary files of backups that were killed, next to one of a backup still running.
+    QProcess finished;
+    finished.start(u"true"_s, QStringList());
+    QVERIFY(finished.waitForStarted());
+    const qint64 gone = finished.processId();
+    QVERIFY(finished.waitForFinished());
+    QProcess running;
+    running.start(u"sleep"_s, {u"30"_s});
+    QVERIFY(running.waitForStarted());
+    const QString dir = m_folder->filePath(u"backups"_s);
+    QVERIFY(QDir().mkpath(dir));
+    const QString stale = dir + u"/.青柚流水帐备份2024-01-05.qy.tmp-%1-1"_s.arg(gone);
+    const QString busy = dir + u"/.qybook_240105183012_3.qy.tmp-%1-7"_s.arg(running.processId());
+    for (const QString &name : QStringList{stale, stale + u"-journal"_s, busy}) {
+        QFile t(name);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(QByteArray(64 * 1024, 'x'));
+    }
+    TAccessDatabase *m = m_dm->Maintenance();
+    QVERIFY2(m->Backup(dir + u"/a.qy"_s), qPrintable(m->LastError()));
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(!QFile::exists(stale + u"-journal"_s));
+    QVERIFY(QFile::exists(busy));
+    running.kill();
+    running.waitForFinished();
+
+    // A backup that fails after its temporary file was written leaves none behind.
+    QVERIFY(QDir().mkpath(dir + u"/taken"_s)); // a folder where the file should go
+    QVERIFY(!m->Backup(dir + u"/taken"_s));
+    QVERIFY(!m->LastError().isEmpty());
+    const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList{u"a.qy"_s});
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -2,6 +2,7 @@
 #include "Schema.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void openErrors();
     void connectionString();
     void exclusiveLock();
+    void openRecoversHotJournal();
     void failedStatements();
     void cascades();
     void renameCarriesOver();
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void reuseOpenResult_data();
     void reuseOpenResult();
     void cancelLongStatement();
+    void passwordRule_data();
+    void passwordRule();
 
 private:
     std::unique_ptr<TProgramFolder> m_folder;
@@ -167,6 +171,21 @@ void TestDataModule::exclusiveLock()
     second.CloseConnection();
     first.CloseConnection();
     QVERIFY2(second.OpenDataFile(m_folder->dataFile(), true, &error), qPrintable(error));
+}
+
+void TestDataModule::openRecoversHotJournal()
+{
+    // A writer killed in the middle of a transaction: the program's open rolls it back and
+    // finds the data as it was before that write.
+    m_dm->CloseConnection();
+    QString error;
+    QVERIFY2(TestSupport::LeaveHotJournal(m_folder->dataFile(), &error), qPrintable(error));
+    TShareDM dm(m_folder->path());
+    QVERIFY2(dm.OpenDataFile(m_folder->dataFile(), true, &error), qPrintable(error));
+    QCOMPARE(scalar(dm, u"select count(*) from MoneyRecord"_s).toInt(), 6);
+    QVERIFY(!QFileInfo::exists(m_folder->dataFile() + u"-journal"_s));
+    dm.CloseConnection();
+    QVERIFY(Schema::IsDataFile(m_folder->dataFile(), &error));
 }
 
 void TestDataModule::failedStatements()
@@ -296,7 +315,10 @@ void TestDataModule::nextSerial_data()
     QTest::newRow("first of the day") << QStringList() << u"SZ-20240105001"_s;
     QTest::newRow("gap") << QStringList{u"SZ-20240105001"_s, u"SZ-20240105007"_s} << u"SZ-20240105008"_s;
     QTest::newRow("carry") << QStringList{u"SZ-20240105009"_s} << u"SZ-20240105010"_s;
-    QTest::newRow("into the date") << QStringList{u"SZ-20240105999"_s} << u"SZ-20240106000"_s;
+    QTest::newRow("1000th") << QStringList{u"SZ-20240105999"_s} << u"SZ-202401051000"_s;
+    QTest::newRow("1000th and the next day's first")
+        << QStringList{u"SZ-20240105999"_s, u"SZ-20240106000"_s} << u"SZ-202401051000"_s;
+    QTest::newRow("1001st") << QStringList{u"SZ-20240105999"_s, u"SZ-202401051000"_s} << u"SZ-202401051001"_s;
     QTest::newRow("typed letter") << QStringList{u"SZ-20240105002"_s, u"SZ-20240105A9"_s} << u"SZ-20240105B0"_s;
     QTest::newRow("stem inside") << QStringList{u"SZ-20240105003"_s, u"X-SZ-20240105050"_s} << u"X-SZ-20240105051"_s;
     QTest::newRow("other days ignored") << QStringList{u"SZ-20240104005"_s, u"SZ-20240106009"_s} << u"SZ-20240105001"_s;
@@ -382,6 +404,10 @@ void TestDataModule::postRow()
 void TestDataModule::settings()
 {
     TShareDM &dm = *m_dm;
+    // Whoever started the test, the settings live in a folder of this run, never the person's.
+    const QString config = QFileInfo(dm.Settings().FileName()).absoluteFilePath();
+    QVERIFY2(config.startsWith(QDir(QDir::tempPath()).absolutePath() + u"/qybook-test-config-"_s), qPrintable(config));
+    QVERIFY(!config.startsWith(QDir::homePath() + u"/.config"_s));
     // Defaults of the table, and a read stores nothing.
     QCOMPARE(TSettingsStore::DefaultOf(u"SoftSkin"_s).toString(), u"Office 2007 Blue"_s);
     QCOMPARE(TSettingsStore::DefaultOf(u"LastLogin"_s).toString(), u"出纳"_s);
@@ -555,6 +581,44 @@ void TestDataModule::cancelLongStatement()
     QVERIFY(dm.OpenQuery(query, u"select count(*) as n from MoneyRecord"_s));
     QCOMPARE(query.fieldValue(u"n"_s).toInt(), 6);
     QVERIFY(!dm.WasCancelled());
+}
+
+void TestDataModule::passwordRule_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refusal"); // part of the message; empty: accepted
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("chinese and symbols") << u"密码?€·—1a"_s << QString();
+    QTest::newRow("blank inside") << u"my secret"_s << QString();
+    // These three used to be stored alike (as "密码?"), and the real one was then refused.
+    QTest::newRow("emoji") << u"密码😀"_s << u"😀"_s;
+    QTest::newRow("another emoji") << u"密码🙃"_s << u"🙃"_s;
+    QTest::newRow("rare ideograph") << u"𠀀号"_s << u"𠀀"_s;
+    QTest::newRow("outside GBK in the plane") << u"a\u3400b"_s << u"\u3400"_s;
+    QTest::newRow("leading blank") << u" secret"_s << u"开头和结尾"_s;
+    QTest::newRow("trailing blank") << u"secret "_s << u"开头和结尾"_s;
+    QTest::newRow("leading tab") << u"\tsecret"_s << u"开头和结尾"_s;
+    QTest::newRow("trailing control") << u"secret\u0001"_s << u"开头和结尾"_s;
+}
+
+void TestDataModule::passwordRule()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, refusal);
+    const QString problem = TLoginUser::PasswordProblem(password);
+    QVERIFY2(refusal.isEmpty() ? problem.isEmpty() : problem.contains(refusal), qPrintable(problem));
+
+    // Setting it goes by the same rule: a refused password leaves the stored key as it was.
+    QString error;
+    QVERIFY(m_dm->SetUserKey(u"出纳"_s, u"old"_s, &error));
+    QCOMPARE(m_dm->SetUserKey(u"出纳"_s, password, &error), refusal.isEmpty());
+    const QString key = scalar(*m_dm, u"select UserKey from LoginUser where UserName='出纳'"_s).toString();
+    if (refusal.isEmpty()) {
+        QVERIFY(TLoginUser::PasswordMatches(key, password));
+    } else {
+        QCOMPARE(error, problem);
+        QVERIFY(TLoginUser::PasswordMatches(key, u"old"_s));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

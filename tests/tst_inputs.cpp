@@ -104,6 +104,8 @@ private slots:
     void acceptsNumberKey();
     void numberValue_data();
     void numberValue();
+    void parseDecimal_data();
+    void parseDecimal();
     void plainNumber_data();
     void plainNumber();
     void formatNumber_data();
@@ -264,6 +266,55 @@ void TestInputs::numberValue()
     QCOMPARE(InputText::NumberValue(text), value);
 }
 
+void TestInputs::parseDecimal_data()
+{
+    using Status = InputText::DecimalInput::Status;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<double>("value");
+
+    // Rounded once, on the decimal digits as typed, half away from zero.
+    QTest::newRow("half a cent") << u"1.005"_s << 2 << int(Status::Ok) << 1.01;
+    QTest::newRow("below half") << u"1.0049999"_s << 2 << int(Status::Ok) << 1.0;
+    QTest::newRow("binary below half") << u"2.675"_s << 2 << int(Status::Ok) << 2.68;
+    QTest::newRow("half a cent alone") << u"0.005"_s << 2 << int(Status::Ok) << 0.01;
+    QTest::newRow("negative away from zero") << u"-1.005"_s << 2 << int(Status::Ok) << -1.01;
+    QTest::newRow("carry through nines") << u"9.995"_s << 2 << int(Status::Ok) << 10.0;
+    QTest::newRow("grouped") << u" 1,234.565 "_s << 2 << int(Status::Ok) << 1234.57;
+    QTest::newRow("leading zeros") << u"007.50"_s << 2 << int(Status::Ok) << 7.5;
+    QTest::newRow("leading point") << u".5"_s << 2 << int(Status::Ok) << 0.5;
+    QTest::newRow("trailing point") << u"5."_s << 2 << int(Status::Ok) << 5.0;
+    QTest::newRow("zero") << u"0"_s << 2 << int(Status::Ok) << 0.0;
+    QTest::newRow("no decimals") << u"1234.5"_s << 0 << int(Status::Ok) << 1235.0;
+    // Cents stay exact in the database and every sum below 10^11.
+    QTest::newRow("largest amount") << u"99999999999.99"_s << 2 << int(Status::Ok) << 99999999999.99;
+    QTest::newRow("rounds up to the limit") << u"99999999999.995"_s << 2 << int(Status::OutOfRange) << 0.0;
+    QTest::newRow("10^11") << u"100000000000"_s << 2 << int(Status::OutOfRange) << 0.0;
+    QTest::newRow("10^15") << u"1000000000000000"_s << 2 << int(Status::OutOfRange) << 0.0;
+    QTest::newRow("330 nines") << QString(330, u'9') << 2 << int(Status::OutOfRange) << 0.0;
+    QTest::newRow("empty") << QString() << 2 << int(Status::Empty) << 0.0;
+    QTest::newRow("lone point") << u"."_s << 2 << int(Status::Empty) << 0.0;
+    QTest::newRow("two points") << u"1.2.3"_s << 2 << int(Status::Invalid) << 0.0;
+    QTest::newRow("letters") << u"12a"_s << 2 << int(Status::Invalid) << 0.0;
+    QTest::newRow("sign alone") << u"-"_s << 2 << int(Status::Invalid) << 0.0;
+    QTest::newRow("exponent") << u"1e5"_s << 2 << int(Status::Invalid) << 0.0;
+}
+
+void TestInputs::parseDecimal()
+{
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(int, status);
+    QFETCH(double, value);
+    const InputText::DecimalInput in = decimals == 2 ? InputText::ParseAmount(text)
+                                                     : InputText::ParseDecimal(text, decimals, 1e300);
+    QCOMPARE(int(in.status), status);
+    QCOMPARE(in.value, value);
+    if (in.ok()) // what is stored is what is shown
+        QCOMPARE(InputText::FormatNumber(in.value, u"0.##"_s, 2), InputText::FormatNumber(value, u"0.##"_s, 2));
+}
+
 void TestInputs::plainNumber_data()
 {
     QTest::addColumn<double>("value");
@@ -411,6 +462,9 @@ void TestInputs::focusFormatsAndStrips_data()
     QTest::newRow("empty format, 0 places") << QString() << 0 << u"1234.5"_s << u"1,235"_s << u"1235"_s << 1235.0;
     QTest::newRow("plain format") << u"0.##"_s << 2 << u"1234.5"_s << u"1234.5"_s << u"1234.5"_s << 1234.5;
     QTest::newRow("lone point empties") << u",#.##"_s << 2 << u"."_s << QString() << QString() << 0.0;
+    QTest::newRow("half a cent") << u",#.##"_s << 2 << u"1.005"_s << u"1.01"_s << u"1.01"_s << 1.01;
+    // Too long to be a number: left as typed for the save to refuse, never shown as another.
+    QTest::newRow("too long") << u",#.##"_s << 2 << QString(30, u'9') << QString(30, u'9') << QString(30, u'9') << 0.0;
     QTest::newRow("empty stays empty") << u",#.##"_s << 2 << QString() << QString() << QString() << 0.0;
 }
 

@@ -1,3 +1,4 @@
+#include "AppSetup.h"
 #include "BookHouseFrame.h"
 #include "DataModule.h"
 #include "FinanceStatFrame.h"
@@ -8,6 +9,7 @@
 #include "MoneyEditorForm.h"
 #include "MoneyReportFrame.h"
 #include "MoneySearchForm.h"
+#include "ReportFrame.h"
 #include "ReportGrid.h"
 #include "SpTBXNumberEdit.h"
 #include "Skins.h"
@@ -24,19 +26,87 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QRect RectIn(const QWidget *widget, const QWidget *window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// Where each panel is, by name ("hidden" for a hidden one), for comparing whole layouts.
+QStringList PanelLayout(const TFormMain *form)
+{
+    QStringList out;
+    for (QDockWidget *dock : {form->PanelSystime, form->PanelGuide, form->PanelDayStat, form->PanelMonthStat,
+                              form->PanelQuarterStat}) {
+        const QRect r = dock->geometry();
+        out << dock->objectName()
+                   + (dock->isHidden() ? u" hidden"_s : u" %1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+    }
+    return out;
+}
+
+// What is wrong with the look of a disabled command next to an enabled one; empty when nothing.
+QString DisabledLook(const TestSupport::TInk &enabled, const TestSupport::TInk &disabled)
+{
+    using namespace TestSupport;
+    const double on = Contrast(enabled.ink, enabled.back);
+    const double off = Contrast(disabled.ink, disabled.back);
+    const QString seen = u" (enabled %1 on %2, disabled %3 on %4)"_s.arg(enabled.ink.name(), enabled.back.name(),
+                                                                        disabled.ink.name(), disabled.back.name());
+    if (on < 3.0)
+        return u"enabled text is hard to read"_s + seen;
+    if (ColourDistance(enabled.ink, disabled.ink) < 60 || off >= on)
+        return u"disabled text looks like enabled text"_s + seen;
+    if (disabled.ink.hsvSaturation() > 60)
+        return u"disabled text %1 is not grey"_s.arg(disabled.ink.name());
+    if (off < 1.4)
+        return u"disabled text %1 on %2 is invisible"_s.arg(disabled.ink.name(), disabled.back.name());
+    return QString();
+}
+
+// Horizontal runs of the label's text colour at least `length` pixels long, by row.
+QList<int> RowsWithLine(const QImage &image, const QColor &colour, int length)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0, best = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = TestSupport::ColourDistance(image.pixelColor(x, y), colour) < 120 ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        if (best >= length)
+            rows << y;
+    }
+    return rows;
+}
+
+} // namespace
 
 class TestMainForm : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void missingDataFile();
@@ -57,8 +127,26 @@ private Q_SLOTS:
     void tabSwitchKeepsTheOpenReport();
     void bookFilterWaitsForAPause();
     void panelsWaitForALongReport();
+    void skinsShowDisabledAndChecked_data();
+    void skinsShowDisabledAndChecked();
+    void panelsNeverOverlap_data();
+    void panelsNeverOverlap();
+    void windowGeometrySurvivesRestart();
+    void dockSizesFitTheWindow();
+    void foldAndCollapseGiveBackTheLayout();
+    void collapseKeepsPanelsOwnVisibility();
+    void pagesThatCannotBeOpened();
+    void desktopOpenerThatGivesUp();
+    void destructiveConfirmationsDefaultToSafe();
+    void guideUnderlineIsDrawn();
+    void reportColumnsHiddenAndShown_data();
+    void reportColumnsHiddenAndShown();
+    void reportColumnsShowTheirTexts_data();
+    void reportColumnsShowTheirTexts();
 
 private:
+    // Closes the window (saving its layout) and starts the program again as `user`.
+    void restart(const QString &user, const QString &password = QString());
     // Starts the window and logs in through the real dialog; empty user cancels.
     void start(const QString &user, const QString &password = QString());
     void relogin(const QString &user, const QString &password = QString());
@@ -67,6 +155,25 @@ private:
     std::unique_ptr<TFormMain> m_form;
     QList<QUrl> m_opened;
 };
+
+void TestMainForm::initTestCase()
+{
+    // As the program is set up: Chinese, the CJK font, the icon.
+    AppSetup::Initialise(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+}
+
+void TestMainForm::restart(const QString &user, const QString &password)
+{
+    m_form->close();
+    m_form.reset();
+    m_dm.reset();
+    m_dm = std::make_unique<TShareDM>(m_folder->path());
+    m_dm->UrlOpener = [this](const QUrl &url) {
+        m_opened << url;
+        return true;
+    };
+    start(user, password);
+}
 
 void TestMainForm::init()
 {
@@ -390,6 +497,7 @@ void TestMainForm::backupRestoreAndClear()
     QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
     QVERIFY(QFile::exists(TAccessDatabase::StagedRestoreName(m_dm->DataFileName())));
     QTRY_VERIFY(!m_form->isVisible());
+    QVERIFY(m_form->RestartRequested()); // the program main starts it again
     m_form.reset();
     m_dm.reset();
 
@@ -400,6 +508,9 @@ void TestMainForm::backupRestoreAndClear()
     m_dm->OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
     QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
     QVERIFY(m_dm->MessageLog().first().startsWith(u"数据已从备份恢复"_s));
+    // It says where the replaced data is kept.
+    const QString kept = QDir::fromNativeSeparators(m_dm->MessageLog().first().section(u"原来的数据保存在："_s, 1));
+    QVERIFY2(kept.contains(u"QYBook.qy.before-restore-"_s) && QFile::exists(kept), qPrintable(kept));
 }
 
 void TestMainForm::statusItemsAndGuide()
@@ -414,6 +525,10 @@ void TestMainForm::statusItemsAndGuide()
     QCOMPARE(m_opened.last(), QUrl(TFormMain::HomePage()));
 
     // The guide opens its pages from the program folder, whatever the current directory.
+    QVERIFY(QDir().mkpath(m_folder->filePath(u"UserGuide"_s)));
+    QFile page(m_folder->filePath(u"UserGuide/权限设置.htm"_s));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
     QDir::setCurrent(QDir::tempPath());
     QLabel *link = m_form->TFrameUserGuide1->Link(5);
     QCOMPARE(link->text(), u"用户及权限设置"_s);
@@ -592,5 +707,497 @@ void TestMainForm::panelsWaitForALongReport()
     QVERIFY(!m_dm->QueryFailed());
 }
 
-QTEST_MAIN(TestMainForm)
+void TestMainForm::skinsShowDisabledAndChecked_data()
+{
+    QTest::addColumn<int>("skin"); // its place in 更换皮肤
+    for (int i = 0; i < Skins::SkinNames().size(); ++i)
+        QTest::newRow(qPrintable(Skins::SkinNames().at(i))) << i;
+}
+
+void TestMainForm::skinsShowDisabledAndChecked()
+{
+    QFETCH(int, skin);
+    using TestSupport::InkIn;
+    start(u"出纳"_s); // may neither restore nor clear
+    m_form->SkinMenu->actions().at(skin)->trigger();
+    QCOMPARE(Skins::CurrentSkin(), Skins::SkinNames().at(skin));
+    QCoreApplication::processEvents();
+
+    // Toolbar: the caption under the icon, on the bar as it is drawn.
+    const QImage bar = m_form->Toolbar1->grab().toImage();
+    const auto caption = [this, &bar](QAction *action) {
+        const QRect button = m_form->Toolbar1->widgetForAction(action)->geometry();
+        const int top = button.top() + button.height() * 3 / 5;
+        return InkIn(bar, QRect(button.left() + 4, top, button.width() - 8, button.bottom() - 3 - top));
+    };
+    QVERIFY(!m_form->ActionGet->isEnabled());
+    QString problem = DisabledLook(caption(m_form->ActionMoneyIn), caption(m_form->ActionGet));
+    QVERIFY2(problem.isEmpty(), qPrintable(u"toolbar: "_s + problem));
+    // A checked command (左侧栏) stays readable.
+    const TestSupport::TInk checked = caption(m_form->ActionLeft);
+    QVERIFY2(TestSupport::Contrast(checked.ink, checked.back) >= 3.0,
+             qPrintable(u"checked: %1 on %2"_s.arg(checked.ink.name(), checked.back.name())));
+
+    // Menu 系统: 备份数据 enabled, 清空数据 not.
+    QMenu *system = m_form->menuBar()->actions().at(0)->menu();
+    m_form->UpdateActions();
+    system->ensurePolished();
+    system->adjustSize();
+    const QImage menu = system->grab().toImage();
+    const auto item = [&](QAction *action) { return InkIn(menu, system->actionGeometry(action).adjusted(4, 2, -4, -2)); };
+    QVERIFY(!m_form->ActionClearData->isEnabled());
+    problem = DisabledLook(item(m_form->ActionBackupData), item(m_form->ActionClearData));
+    QVERIFY2(problem.isEmpty(), qPrintable(u"menu: "_s + problem));
+
+    // Buttons: 新增账簿 (not in this version) next to 导出Excel.
+    QPushButton *add = m_form->TFrameBookHouse1->SpTBXButton1;
+    QVERIFY(!add->isEnabled());
+    const TestSupport::TInk off = InkIn(add->grab().toImage(), add->rect().adjusted(6, 5, -6, -5));
+    m_form->ShowTab(u"收支单据报表"_s);
+    QPushButton *exportButton = m_form->TFrameMoneyReport1->btnExport;
+    const TestSupport::TInk on = InkIn(exportButton->grab().toImage(), exportButton->rect().adjusted(6, 5, -6, -5));
+    problem = DisabledLook(on, off);
+    QVERIFY2(problem.isEmpty(), qPrintable(u"button: "_s + problem));
+}
+
+void TestMainForm::panelsNeverOverlap_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: the smallest the window allows
+    QTest::newRow("minimum") << QSize();
+    QTest::newRow("first start") << QSize(900, 540);
+}
+
+void TestMainForm::panelsNeverOverlap()
+{
+    QFETCH(QSize, size);
+    start(u"管理员"_s, u"admin"_s);
+    m_form->ActionQutory->trigger(); // all three summaries
+    QVERIFY(!m_form->PanelQuarterStat->isHidden());
+    const QSize target = size.isEmpty() ? m_form->minimumSize() : size;
+    QCOMPARE(m_form->minimumSize(), QSize(850, 540));
+    m_form->resize(target);
+    QTRY_COMPARE(m_form->size(), target);
+    QCoreApplication::processEvents();
+
+    // What the parts need fits in the smallest window.
+    const QSize needed = m_form->layout()->minimumSize();
+    QVERIFY2(needed.width() <= m_form->minimumWidth() && needed.height() <= m_form->minimumHeight(),
+             qPrintable(u"the parts need %1x%2"_s.arg(needed.width()).arg(needed.height())));
+
+    QList<QPair<QString, QRect>> parts = {{u"menu"_s, RectIn(m_form->menuBar(), m_form.get())},
+                                          {u"toolbar"_s, RectIn(m_form->Toolbar1, m_form.get())},
+                                          {u"status bar"_s, RectIn(m_form->statusBar(), m_form.get())},
+                                          {u"centre"_s, RectIn(m_form->centralWidget(), m_form.get())}};
+    for (QDockWidget *dock : m_form->findChildren<QDockWidget *>()) {
+        QVERIFY(dock->isVisible());
+        parts.append({dock->objectName(), RectIn(dock, m_form.get())});
+        // A panel's content stays inside it (the figures scroll instead).
+        QVERIFY2(RectIn(dock, m_form.get()).contains(RectIn(dock->widget(), m_form.get())),
+                 qPrintable(dock->objectName()));
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        QVERIFY2(m_form->rect().contains(parts.at(i).second), qPrintable(parts.at(i).first));
+        for (int j = i + 1; j < parts.size(); ++j)
+            QVERIFY2(!parts.at(i).second.intersects(parts.at(j).second),
+                     qPrintable(parts.at(i).first + u" overlaps "_s + parts.at(j).first));
+    }
+    // The calendar keeps room for its day texts.
+    QWidget *grid = m_form->SpTBXMonthDate1->DayGrid();
+    QVERIFY(grid->height() >= grid->minimumSizeHint().height());
+    QVERIFY(grid->width() >= grid->minimumSizeHint().width());
+}
+
+void TestMainForm::windowGeometrySurvivesRestart()
+{
+    start(u"出纳"_s);
+    const QRect normal(120, 90, 1000, 620);
+    m_form->setGeometry(normal);
+    QTRY_COMPARE(m_form->geometry(), normal);
+    restart(u"出纳"_s);
+    QCOMPARE(m_form->geometry(), normal);
+    QVERIFY(!m_form->isMaximized());
+
+    m_form->showMaximized();
+    QTRY_VERIFY(m_form->isMaximized());
+    restart(u"出纳"_s);
+    QTRY_VERIFY(m_form->isMaximized());
+    QTRY_COMPARE(m_form->size(), m_form->screen()->availableGeometry().size());
+    // Back from maximised: where it was before.
+    m_form->showNormal();
+    QTRY_COMPARE(m_form->geometry(), normal);
+}
+
+void TestMainForm::dockSizesFitTheWindow()
+{
+    start(u"出纳"_s);
+    m_form->showMaximized();
+    QTRY_VERIFY(m_form->isMaximized());
+    QTRY_VERIFY(m_form->PanelGuide->height() > 200);
+    const double ratio = double(m_form->PanelSystime->height()) / m_form->PanelGuide->height();
+    m_form->close();
+    // A layout saved in a larger window (an earlier version kept no window size).
+    {
+        QSettings ini(m_folder->filePath(u"Postion.ini"_s), QSettings::IniFormat);
+        QVERIFY(ini.contains(u"FormMain/Geometry"_s));
+        ini.remove(u"FormMain/Geometry"_s);
+    }
+    QList<int> heights;
+    for (int run = 0; run < 2; ++run) {
+        restart(u"出纳"_s);
+        QVERIFY(!m_form->isMaximized());
+        QCOMPARE(m_form->size(), QSize(900, 540));
+        QCoreApplication::processEvents();
+        // The saved proportions, fitted to this window; the calendar never crushed.
+        QWidget *grid = m_form->SpTBXMonthDate1->DayGrid();
+        QVERIFY(grid->height() >= grid->minimumSizeHint().height());
+        const int calendar = m_form->PanelSystime->height(), guide = m_form->PanelGuide->height();
+        QVERIFY2(calendar + guide < 540, qPrintable(QString::number(calendar + guide)));
+        QVERIFY2(std::abs(double(calendar) / guide - ratio) < 0.25 * ratio || calendar <= m_form->PanelSystime->minimumSizeHint().height() + 2,
+                 qPrintable(u"%1 : %2, was %3"_s.arg(calendar).arg(guide).arg(ratio)));
+        heights << calendar;
+    }
+    // And no worse at every start.
+    QCOMPARE(heights.at(1), heights.at(0));
+}
+
+void TestMainForm::foldAndCollapseGiveBackTheLayout()
+{
+    start(u"管理员"_s, u"admin"_s);
+    m_form->ActionQutory->trigger();
+    QTRY_VERIFY(m_form->PanelQuarterStat->isVisible());
+    QCoreApplication::processEvents();
+    const QStringList before = PanelLayout(m_form.get());
+
+    // ▲ folds a panel to its caption: its neighbour takes the room, the side keeps its width;
+    // ▼ gives back exactly the layout from before.
+    for (QDockWidget *panel : {m_form->PanelSystime, m_form->PanelGuide, m_form->PanelMonthStat}) {
+        const QString name = panel->objectName();
+        auto *fold = panel->titleBarWidget()->findChild<QToolButton *>(u"btnFold"_s);
+        QVERIFY(fold);
+        const int width = panel->width();
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QVERIFY(m_form->PanelFolded(panel));
+        QTRY_VERIFY2(panel->height() <= panel->titleBarWidget()->sizeHint().height() + 2, qPrintable(name));
+        QCOMPARE(panel->width(), width);
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QVERIFY(!m_form->PanelFolded(panel));
+        QTRY_COMPARE(PanelLayout(m_form.get()), before);
+    }
+
+    // 左侧栏 twice, and each splitter clicked twice.
+    m_form->ActionLeft->trigger();
+    QTRY_VERIFY(m_form->PanelSystime->isHidden());
+    m_form->ActionLeft->trigger();
+    QTRY_COMPARE(PanelLayout(m_form.get()), before);
+    for (TSplitterBar *bar : {m_form->Splitter1, m_form->Splitter2}) {
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QTRY_VERIFY(bar->Collapsed());
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QTRY_COMPARE(PanelLayout(m_form.get()), before);
+    }
+}
+
+void TestMainForm::collapseKeepsPanelsOwnVisibility()
+{
+    start(u"管理员"_s, u"admin"_s);
+    m_form->ActionQutory->trigger();
+    QTest::mouseClick(m_form->Splitter2, Qt::LeftButton);
+    QVERIFY(m_form->PanelQuarterStat->isHidden());
+    QVERIFY(!m_form->ActionRight->isChecked());
+    // 查看 shows what each panel is, not what the collapse hides.
+    for (QAction *a : {m_form->ActionDay, m_form->ActionMonth, m_form->ActionQutory})
+        QVERIFY2(a->isChecked(), qPrintable(a->text()));
+    m_form->close();
+    QCOMPARE(m_dm->ReadBoolSetting(u"FinanceQutory"_s, false), true);
+
+    restart(u"管理员"_s, u"admin"_s);
+    QVERIFY(!m_form->ActionRight->isChecked());
+    QVERIFY(m_form->PanelQuarterStat->isHidden());
+    QVERIFY(m_form->ActionQutory->isChecked());
+    m_form->ActionRight->trigger();
+    for (QDockWidget *d : {m_form->PanelDayStat, m_form->PanelMonthStat, m_form->PanelQuarterStat})
+        QVERIFY2(!d->isHidden(), qPrintable(d->objectName()));
+
+    // A panel hidden through 查看 stays hidden across a collapse; asking for it again brings
+    // its side back.
+    m_form->ActionGuide->trigger();
+    QVERIFY(m_form->PanelGuide->isHidden());
+    m_form->ActionLeft->trigger();
+    QVERIFY(m_form->PanelSystime->isHidden());
+    QVERIFY(m_form->ActionTime->isChecked());
+    QVERIFY(!m_form->ActionGuide->isChecked());
+    m_form->ActionGuide->trigger();
+    QVERIFY(m_form->ActionLeft->isChecked());
+    QVERIFY(!m_form->PanelSystime->isHidden());
+    QVERIFY(!m_form->PanelGuide->isHidden());
+}
+
+void TestMainForm::pagesThatCannotBeOpened()
+{
+    start(u"出纳"_s);
+    const QString page = m_folder->filePath(u"UserGuide/账簿操作.htm"_s);
+    m_dm->ClearMessageLog();
+
+    // The page is not there.
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    QTest::mouseClick(m_form->TFrameUserGuide1->Link(0), Qt::LeftButton);
+    QCOMPARE(m_dm->MessageLog().last(), u"没有找到帮助页面：\n"_s + QDir::toNativeSeparators(page));
+
+    // The page is there, but nothing opens it; nor the web page, from the status bar or 在线服务.
+    QVERIFY(QDir().mkpath(m_folder->filePath(u"UserGuide"_s)));
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_dm->UrlOpener = [](const QUrl &) { return false; };
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    QTest::mouseClick(m_form->TFrameUserGuide1->Link(0), Qt::LeftButton);
+    QCOMPARE(m_dm->MessageLog().last(),
+             u"没有找到能打开帮助页面的程序。\n帮助页面位置："_s + QDir::toNativeSeparators(page));
+    const QString web = u"没有找到能打开网页的程序。\n网址："_s + TFormMain::HomePage();
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    QTest::mouseClick(m_form->SpTBXItem5, Qt::LeftButton);
+    QCOMPARE(m_dm->MessageLog().last(), web);
+    m_dm->ClearMessageLog();
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->SpTBXItem7->trigger();
+    QCOMPARE(m_dm->MessageLog(), QStringList{web});
+}
+
+void TestMainForm::desktopOpenerThatGivesUp()
+{
+    // The desktop's opener (xdg-open) is started and says a moment later that no program took
+    // the page: that is a message too. Here a stand-in opener writes what it was given.
+    const QString bin = m_folder->filePath(u"bin"_s);
+    const QString log = m_folder->filePath(u"opened.txt"_s);
+    QVERIFY(QDir().mkpath(bin));
+    const auto opener = [&](int exitCode) {
+        QFile script(bin + u"/xdg-open"_s);
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(u"#!/bin/sh\necho \"$1\" >> '%1'\nexit %2\n"_s.arg(log).arg(exitCode).toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    start(u"出纳"_s);
+    m_dm->UrlOpener = nullptr;
+
+    opener(3); // "a required tool could not be found"
+    m_dm->ClearMessageLog();
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    QTest::mouseClick(m_form->SpTBXItem5, Qt::LeftButton);
+    QTRY_COMPARE(m_dm->MessageLog(), QStringList{u"没有找到能打开网页的程序。\n网址："_s + TFormMain::HomePage()});
+
+    opener(0);
+    QTest::mouseClick(m_form->SpTBXItem5, Qt::LeftButton);
+    const auto opened = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_COMPARE(opened(), TFormMain::HomePage() + u'\n' + TFormMain::HomePage() + u'\n');
+    QTest::qWait(300); // the opener's answer has come by now
+    QCOMPARE(m_dm->MessageLog().size(), 1);
+    qputenv("PATH", path);
+}
+
+void TestMainForm::destructiveConfirmationsDefaultToSafe()
+{
+    start(u"管理员"_s, u"admin"_s);
+    // Enter on a confirmation that deletes or replaces data presses 取消.
+    const auto pressEnter = [] {
+        TestSupport::WhenShown<QMessageBox>([](QMessageBox *box) {
+            QVERIFY(box->defaultButton());
+            QCOMPARE(box->defaultButton()->text(), u"取消"_s);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    TQuery q;
+    pressEnter();
+    m_form->ActionClearData->trigger();
+    QCOMPARE(m_dm->MessageLog().last(), u"确定要清空当前数据？\n\r警告：数据清空后无法恢复！！"_s);
+    m_dm->OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
+    QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
+
+    // Restore: Enter keeps this run on the data it has; the restored data waits for the next start.
+    const QString backup = m_folder->filePath(u"备份.qy"_s);
+    QVERIFY(m_dm->Maintenance()->Backup(backup));
+    m_dm->SetNextFileName(backup);
+    pressEnter();
+    m_form->ActionRestoreData->trigger();
+    QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
+    QCoreApplication::processEvents();
+    QVERIFY(m_form->isVisible());
+    QVERIFY(!m_form->RestartRequested());
+
+    // Deleting a voucher.
+    m_form->ShowTab(u"收支单据报表"_s);
+    TFrameMoneyReport *report = m_form->TFrameMoneyReport1;
+    report->FilterList.setValue(u"MoneyDateFilter"_s, QString());
+    report->RefreshReport();
+    QCOMPARE(report->DBGridEh1->RowCount(), 6);
+    TestSupport::WhenShown<TFormMoneyEditor>([pressEnter](TFormMoneyEditor *editor) {
+        pressEnter();
+        editor->ActionDeleteMoney->trigger();
+        editor->ActionCancel->trigger();
+    });
+    report->DBGridEh1DblClick();
+    QCOMPARE(m_dm->MessageLog().last(), u"确定要删除该单据，删除单据的同时会影响单据相关的账簿的收支余额！"_s);
+    m_dm->OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
+    QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
+}
+
+void TestMainForm::guideUnderlineIsDrawn()
+{
+    start(u"出纳"_s);
+    // Under the mouse a link is underlined, and the underline is really drawn (not cut off by
+    // the label's height in the CJK font).
+    for (int i = 0; i < TFrameUserGuide::Captions().size(); ++i) {
+        QLabel *link = m_form->TFrameUserGuide1->Link(i);
+        const int textWidth = link->fontMetrics().horizontalAdvance(link->text());
+        const QImage plain = link->grab().toImage();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(link, &enter);
+        QVERIFY(link->font().underline());
+        const QImage hovered = link->grab().toImage();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(link, &leave);
+        QVERIFY(RowsWithLine(plain, Qt::blue, textWidth * 9 / 10).isEmpty());
+        QVERIFY2(!RowsWithLine(hovered, Qt::blue, textWidth * 9 / 10).isEmpty(), qPrintable(link->text()));
+        // Labels never overlap one another.
+        if (i > 0)
+            QVERIFY(link->geometry().top() > m_form->TFrameUserGuide1->Link(i - 1)->geometry().bottom());
+    }
+}
+
+void TestMainForm::reportColumnsHiddenAndShown_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("收支单据报表") << u"收支单据报表"_s << u"MoneyClerk"_s;
+    QTest::newRow("待收待付单据报表") << u"待收待付单据报表"_s << u"GetPayClerk"_s;
+    QTest::newRow("财务统计") << u"财务统计"_s << u"SumRealGet"_s;
+}
+
+void TestMainForm::reportColumnsHiddenAndShown()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, field);
+    start(u"管理员"_s, u"admin"_s);
+    m_form->ShowTab(tab);
+    const auto grid = [this] {
+        return qobject_cast<TReportFrame *>(m_form->SpTBXTabControl1->currentWidget())->DBGridEh1;
+    };
+    TReportGrid *g = grid();
+    const int column = g->ColumnIndexOfField(field);
+    QVERIFY(column >= 0);
+    QVERIFY(g->Column(column).Visible);
+
+    // The indicator title's drop-down lists every column; unticking one hides it.
+    QVERIFY(g->IndicatorTitle()->isVisible());
+    QTest::mouseClick(g->IndicatorTitle(), Qt::LeftButton);
+    QTRY_VERIFY(g->ColumnMenu()->isVisible());
+    const QList<QAction *> actions = g->ColumnMenu()->actions();
+    QCOMPARE(actions.size(), g->ColumnCount());
+    QAction *item = actions.at(g->VisualOrder().indexOf(column));
+    QVERIFY(item->isChecked());
+    QVERIFY(item->text().endsWith(TitleWords(g->Column(column).Title).constLast()));
+    item->trigger();
+    g->ColumnMenu()->close();
+    QVERIFY(!g->Column(column).Visible);
+    QVERIFY(g->Header()->isSectionHidden(column));
+
+    // Kept with the layout: hidden at the next start, and after the tab rebuilds its columns.
+    restart(u"管理员"_s, u"admin"_s);
+    m_form->ShowTab(tab);
+    g = grid();
+    QVERIFY(!g->Column(g->ColumnIndexOfField(field)).Visible);
+    m_form->RefreshActiveTab();
+    QVERIFY(!g->Column(g->ColumnIndexOfField(field)).Visible);
+
+    // Ticked again, it is back; the last column shown cannot be unticked.
+    g->ShowColumnMenu();
+    QTRY_VERIFY(g->ColumnMenu()->isVisible());
+    g->ColumnMenu()->actions().at(g->VisualOrder().indexOf(g->ColumnIndexOfField(field)))->trigger();
+    g->ColumnMenu()->close();
+    QVERIFY(g->Column(g->ColumnIndexOfField(field)).Visible);
+    for (int c = 1; c < g->ColumnCount(); ++c)
+        g->SetColumnVisible(c, false);
+    g->ShowColumnMenu();
+    QTRY_VERIFY(g->ColumnMenu()->isVisible());
+    QVERIFY(!g->ColumnMenu()->actions().at(g->VisualOrder().indexOf(0))->isEnabled());
+    g->ColumnMenu()->close();
+}
+
+void TestMainForm::reportColumnsShowTheirTexts_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("widthSaved"); // a width the person chose and DBGrid.ini kept
+    QTest::newRow("收支单据报表") << u"收支单据报表"_s << false;
+    QTest::newRow("待收待付单据报表") << u"待收待付单据报表"_s << false;
+    QTest::newRow("财务统计") << u"财务统计"_s << false;
+    QTest::newRow("收支单据报表, saved width") << u"收支单据报表"_s << true;
+}
+
+void TestMainForm::reportColumnsShowTheirTexts()
+{
+    QFETCH(QString, tab);
+    QFETCH(bool, widthSaved);
+    // Amounts as large as the program takes, and the longest serial numbers of a day.
+    for (const QString &sql : {
+             u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
+             " values ('SZ-20090105998', '财务支出', '2009-01-05', '现金', '张三', 99999999.99, '管理员')"_s,
+             u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
+             " values ('SZ-20090105999', '财务收入', '2009-01-05', '现金', '张三', 1268745.5, '管理员')"_s,
+             u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPayUser, GetPaySum, GetPayAdmin)"
+             " values ('DF20090105999', '待付记账', '2009-01-05', '现金', '李四', 99999999.99, '管理员')"_s}) {
+        TShareDM dm(m_folder->path());
+        QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+        QCOMPARE(dm.ExecSQL(sql), 1);
+    }
+    if (widthSaved) {
+        QFile ini(m_folder->filePath(u"DBGrid.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[MoneyDBGrid]\nDBGridEh1.MoneyOut=5,41,0,1,0,7,0\n");
+    }
+    start(u"管理员"_s, u"admin"_s);
+    m_form->SpTBXMonthDate1->SetDate(QDate(2009, 1, 5));
+    m_form->ShowTab(tab);
+    QCoreApplication::processEvents();
+    TReportGrid *grid = qobject_cast<TReportFrame *>(m_form->SpTBXTabControl1->currentWidget())->DBGridEh1;
+    QTableView *view = grid->View();
+    QVERIFY(grid->RowCount() > 0);
+
+    const int saved = grid->ColumnIndexOfField(u"MoneyOut"_s);
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        const QString title = grid->Column(c).Title;
+        if (widthSaved && c == saved) {
+            QCOMPARE(grid->Header()->sectionSize(c), 41); // the person's choice wins
+            continue;
+        }
+        // The title, with room for a sort marker.
+        const int titleSpace = grid->Header()->sectionSize(c) - 4 - 11;
+        QVERIFY2(grid->Header()->fontMetrics().horizontalAdvance(TitleWords(title).constLast()) <= titleSpace,
+                 qPrintable(title));
+        // Every value, as the view lays out its text.
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, c);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.rect = view->visualRect(index);
+            option.font = view->font();
+            option.features |= QStyleOptionViewItem::HasDisplay;
+            option.text = grid->CellText(row, c);
+            const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+            QVERIFY2(view->fontMetrics().horizontalAdvance(option.text) <= text.width(),
+                     qPrintable(title + u": "_s + option.text));
+        }
+        // The footer: sums and the row count.
+        const QString footer = grid->FooterDisplayText(c);
+        if (!footer.isEmpty())
+            QVERIFY2(grid->Footer()->fontMetrics().horizontalAdvance(footer) <= grid->FooterCellRect(c).width() - 5,
+                     qPrintable(title + u" footer: "_s + footer));
+    }
+}
+
+QY_TEST_MAIN_ON_SCREEN(TestMainForm, 1366, 768)
 #include "tst_mainform.moc"

@@ -8,6 +8,7 @@
 #include "xUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -26,9 +27,12 @@ private Q_SLOTS:
     void cleanup();
     void newVoucher();
     void serialFollowsTheDate();
+    void thousandthVoucherOfADay();
     void saveChecks_data();
     void saveChecks();
     void saveNewVoucher();
+    void amountRoundedOnce_data();
+    void amountRoundedOnce();
     void nextVoucherKeepsTheDialogOpen();
     void presets();
     void settlementLink();
@@ -134,6 +138,36 @@ void TestMoneyEditor::serialFollowsTheDate()
     QCOMPARE(m_form->edMoneySerial->text(), u"SZ-20090107001"_s);
 }
 
+void TestMoneyEditor::thousandthVoucherOfADay()
+{
+    // 999 vouchers on 2026-12-12 and the first of the next day already there.
+    QString error;
+    int affected = 0;
+    QVERIFY2(m_dm->RunCommand(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 999) "
+                              "insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) "
+                              "select 'SZ-20261212' || substr('00' || i, -3), '财务收入', '2026-12-12', '现金', 1 "
+                              "from n"_s,
+                              &affected, &error),
+             qPrintable(error));
+    QCOMPARE(affected, 999);
+    QVERIFY(m_dm->RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) "
+                             "values ('SZ-20261213000', '财务收入', '2026-12-13', '现金', 1)"_s,
+                             &affected, &error));
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    for (const QString &expected : {u"SZ-202612121000"_s, u"SZ-202612121001"_s}) {
+        m_form->dtMoneyDate->setDate(QDate(2026, 12, 12));
+        QCOMPARE(m_form->edMoneySerial->text(), expected);
+        fillValid();
+        QTest::keyClick(m_form->edMoneyRemark, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(!balloon() || !balloon()->isVisible());
+        TRecordSet rows;
+        QVERIFY(m_dm->RunQuery(u"select MoneyDate from MoneyRecord where MoneySerial='"_s + expected + u"'"_s, &rows,
+                               &error));
+        QCOMPARE(rows.value(0, 0).toString(), u"2026-12-12"_s);
+    }
+    QCOMPARE(vouchers(), 6 + 999 + 1 + 2);
+}
+
 void TestMoneyEditor::saveChecks_data()
 {
     QTest::addColumn<QString>("spoil");
@@ -145,6 +179,9 @@ void TestMoneyEditor::saveChecks_data()
     QTest::newRow("no kind") << u"reason"_s << u"cbxMoneyReason"_s << u"请输入单据的收支种类！"_s;
     QTest::newRow("no payment") << u"pay"_s << u"cbxMoneyPay"_s << u"请选择单据的支付方式"_s;
     QTest::newRow("no amount") << u"sum"_s << u"edMoneySum"_s << u"请输入单据金额"_s;
+    QTest::newRow("lone point") << u"point"_s << u"edMoneySum"_s << u"请输入单据金额"_s;
+    QTest::newRow("10^15") << u"huge"_s << u"edMoneySum"_s << u"金额超出范围"_s;
+    QTest::newRow("330 nines") << u"nines"_s << u"edMoneySum"_s << u"金额超出范围"_s;
 }
 
 void TestMoneyEditor::saveChecks()
@@ -166,6 +203,12 @@ void TestMoneyEditor::saveChecks()
         m_form->cbxMoneyPay->setCurrentIndex(-1);
     else if (spoil == u"sum"_s)
         m_form->edMoneySum->clear();
+    else if (spoil == u"point"_s)
+        m_form->edMoneySum->setText(u"."_s);
+    else if (spoil == u"huge"_s)
+        m_form->edMoneySum->setText(u"1000000000000000"_s);
+    else if (spoil == u"nines"_s)
+        m_form->edMoneySum->setText(QString(330, u'9'));
     const int before = vouchers();
     QTest::keyClick(m_form->edMoneyRemark, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(m_form->isVisible());
@@ -214,6 +257,41 @@ void TestMoneyEditor::saveNewVoucher()
     QCOMPARE(m_form->cbxMoneyReason->currentText(), u"房租"_s);
     QCOMPARE(m_form->cbxMoneyPay->currentText(), u"微信支付"_s);
     QVERIFY(m_form->edMoneySum->text().isEmpty());
+}
+
+void TestMoneyEditor::amountRoundedOnce_data()
+{
+    QTest::addColumn<bool>("tabFirst");
+    QTest::addColumn<QKeySequence>("save");
+    QTest::newRow("Ctrl+N from the amount") << false << QKeySequence(Qt::CTRL | Qt::Key_N);
+    QTest::newRow("Tab, then Ctrl+N") << true << QKeySequence(Qt::CTRL | Qt::Key_N);
+    QTest::newRow("Ctrl+Enter from the amount") << false << QKeySequence(Qt::CTRL | Qt::Key_Return);
+}
+
+void TestMoneyEditor::amountRoundedOnce()
+{
+    QFETCH(bool, tabFirst);
+    QFETCH(QKeySequence, save);
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    fillValid();
+    m_form->edMoneySum->clear();
+    m_form->edMoneySum->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(m_form->edMoneySum, u"1.005"_s);
+    if (tabFirst) {
+        QTest::keyClick(m_form->edMoneySum, Qt::Key_Tab);
+        QTRY_VERIFY(!m_form->edMoneySum->hasFocus());
+        QCOMPARE(m_form->edMoneySum->text(), u"1.01"_s);
+    }
+    QTest::keySequence(QApplication::focusWidget(), save);
+    QCOMPARE(vouchers(), 7);
+
+    // Stored as shown: 1.01, and the voucher opened again shows it so.
+    QCOMPARE(row(7).value(u"MoneySum"_s).toDouble(), 1.01);
+    m_form->ActionCancel->trigger();
+    m_form->OpenMode = 1;
+    m_form->RecordIndex = 7;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    QCOMPARE(m_form->edMoneySum->text(), u"1.01"_s);
 }
 
 void TestMoneyEditor::nextVoucherKeepsTheDialogOpen()

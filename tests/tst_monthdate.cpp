@@ -90,6 +90,8 @@ private slots:
     void paintsCellBackgrounds();
     void rendersAtAnySize_data();
     void rendersAtAnySize();
+    void dayTextsAfterMonthChangesAndPicks_data();
+    void dayTextsAfterMonthChangesAndPicks();
 };
 
 void TestMonthDate::startsTodayAndFirstShowReportsIt()
@@ -591,6 +593,76 @@ void TestMonthDate::rendersAtAnySize()
     const QImage image = w.grab().toImage();
     QVERIFY(!image.isNull());
     QCOMPARE(image.size() / image.devicePixelRatio(), w.size());
+}
+
+void TestMonthDate::dayTextsAfterMonthChangesAndPicks_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: the smallest the control allows
+
+    QTest::newRow("minimum") << QSize();
+    QTest::newRow("docked") << QSize(185, 236);
+    QTest::newRow("large") << QSize(420, 440);
+}
+
+void TestMonthDate::dayTextsAfterMonthChangesAndPicks()
+{
+    QFETCH(QSize, size);
+
+    // The program's CJK font, whose tall glyphs leave little room under the day number.
+    TSpTBXMonthDate w;
+    QFont font(QStringList { u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s });
+    font.setPixelSize(12);
+    w.setFont(font);
+    w.SetDate({ 2026, 10, 15 });
+    QVERIFY(ShowAt(w, size.isEmpty() ? w.minimumSizeHint() : size));
+
+    // Every cell with a day number shows ink in its lower part: its Chinese day text.
+    const auto checkCells = [&w](const QString &step) -> QString {
+        const QImage image = w.grab().toImage();
+        const QPoint origin = w.DayGrid()->geometry().topLeft();
+        for (int row = 1; row <= 6; ++row) {
+            for (int col = 0; col <= 6; ++col) {
+                if (w.CellText(row, col).isEmpty())
+                    continue;
+                const QRect cell = w.CellRect(row, col).translated(origin);
+                const QColor back = PixelAt(image, cell.topLeft() + QPoint(1, 1));
+                int ink = 0;
+                for (int y = cell.top() + cell.height() * 11 / 20; y < cell.bottom(); ++y) {
+                    for (int x = cell.left() + 1; x < cell.right(); ++x) {
+                        const QColor c = PixelAt(image, { x, y });
+                        ink += std::abs(c.red() - back.red()) + std::abs(c.green() - back.green())
+                                + std::abs(c.blue() - back.blue()) > 60
+                            ? 1
+                            : 0;
+                    }
+                }
+                if (ink < 4)
+                    return u"%1: no day text under %2-%3"_s.arg(step).arg(w.Date().month()).arg(w.CellText(row, col));
+            }
+        }
+        return QString();
+    };
+    QString problem = checkCells(u"October"_s);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // November through its month spin, December with a key; a few picks in each.
+    const QList<QPair<int, QList<int>>> months { { 11, { 10, 15, 16, 17 } }, { 12, { 13, 14, 15, 22 } } };
+    for (const auto &[month, days] : months) {
+        if (month == 11)
+            w.MonthSpin()->setValue(month);
+        else
+            QTest::keyClick(w.DayGrid(), Qt::Key_PageDown);
+        for (const int day : days) {
+            const QPoint cell = w.CellOfDay(day);
+            ClickCell(w, cell.y(), cell.x());
+            QCOMPARE(w.Date(), QDate(2026, month, day));
+            problem = checkCells(u"picked %1-%2"_s.arg(month).arg(day));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+    // A month with a leap month's first day and the longest texts.
+    w.SetDate({ 2033, 12, 22 });
+    problem = checkCells(u"December 2033"_s);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_MAIN(TestMonthDate)

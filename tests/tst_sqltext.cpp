@@ -16,6 +16,8 @@ private Q_SLOTS:
     void quoting();
     void incrementSerial_data();
     void incrementSerial();
+    void nextDaySerial_data();
+    void nextDaySerial();
     void plainNumber_data();
     void plainNumber();
     void dates();
@@ -97,6 +99,40 @@ void TestSqlText::incrementSerial()
     QFETCH(QString, serial);
     QFETCH(QString, next);
     QCOMPARE(IncrementSerial(serial), next);
+}
+
+void TestSqlText::nextDaySerial_data()
+{
+    // The serials of the day as the statement returns them: greatest text first.
+    QTest::addColumn<QStringList>("serials");
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("next");
+    const QString sz = u"SZ-20261212"_s;
+    QTest::newRow("first of the day") << QStringList() << sz << u"SZ-20261212001"_s;
+    QTest::newRow("gap") << QStringList{u"SZ-20261212007"_s, u"SZ-20261212001"_s} << sz << u"SZ-20261212008"_s;
+    QTest::newRow("carry") << QStringList{u"SZ-20261212009"_s} << sz << u"SZ-20261212010"_s;
+    // The 1000th voucher stays on its day instead of taking the next day's first number.
+    QTest::newRow("1000th") << QStringList{u"SZ-20261212999"_s} << sz << u"SZ-202612121000"_s;
+    QTest::newRow("1001st: by number, not text")
+        << QStringList{u"SZ-20261212999"_s, u"SZ-202612121000"_s, u"SZ-20261212998"_s} << sz << u"SZ-202612121001"_s;
+    QTest::newRow("typed in lower case") << QStringList{u"sz-20261212004"_s} << sz << u"SZ-20261212005"_s;
+    QTest::newRow("typed letter") << QStringList{u"SZ-20261212A9"_s, u"SZ-20261212002"_s} << sz << u"SZ-20261212B0"_s;
+    QTest::newRow("stem inside") << QStringList{u"X-SZ-20261212050"_s, u"SZ-20261212003"_s} << sz
+                                 << u"X-SZ-20261212051"_s;
+    QTest::newRow("typed step would leave the day")
+        << QStringList{u"SZ-20261212Z"_s, u"SZ-20261212010"_s} << sz << u"SZ-20261212011"_s;
+    QTest::newRow("receivable 1000th") << QStringList{u"DS20261212999"_s} << u"DS20261212"_s << u"DS202612121000"_s;
+    QTest::newRow("payable") << QStringList{u"DF20261212041"_s} << u"DF20261212"_s << u"DF20261212042"_s;
+}
+
+void TestSqlText::nextDaySerial()
+{
+    QFETCH(QStringList, serials);
+    QFETCH(QString, stem);
+    QFETCH(QString, next);
+    const QString proposed = NextDaySerial(serials, stem, 3);
+    QCOMPARE(proposed, next);
+    QVERIFY(!serials.contains(proposed, Qt::CaseInsensitive));
 }
 
 void TestSqlText::plainNumber_data()

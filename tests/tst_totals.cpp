@@ -9,6 +9,7 @@
 #include "xUtils.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QTest>
 
 #include <algorithm>
@@ -439,9 +440,12 @@ void TestTotals::restoreAndUpgrade()
     const QString file = m_folder->dataFile();
     QString error;
     QVERIFY2(TAccessDatabase::StageRestore(backup, file, &Schema::IsDataFile, &error), qPrintable(error));
-    bool applied = false;
-    QVERIFY2(TAccessDatabase::ApplyStagedRestore(file, &Schema::IsDataFile, &applied, &error), qPrintable(error));
-    QVERIFY(applied);
+    {
+        QLockFile lock(TAccessDatabase::LockFileName(file));
+        QVERIFY(lock.tryLock(0));
+        QCOMPARE(TAccessDatabase::ApplyStagedRestore(file, lock, &Schema::IsDataFile).state,
+                 TRestoreOutcome::State::Applied);
+    }
     m_dm = std::make_unique<TShareDM>(m_folder->path());
     QVERIFY2(m_dm->OpenDataFile(file, false, &error), qPrintable(error));
     QString problem = agree({ QDate(2023, 7, 15), QDate(2024, 12, 31) });

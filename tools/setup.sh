@@ -2,7 +2,8 @@
 # Sets up 青柚流水帐 on a fresh Debian 12 machine.
 #   tools/setup.sh run    install the packages, build, install into the program folder
 #                         ($QYBOOK_HOME, default ~/qybook), create QYBook.qy there when it is
-#                         missing, and start the program
+#                         missing, put the program into the desktop's application menu
+#                         (~/.local/share/applications, ~/.local/share/icons) and start it
 #   tools/setup.sh test   install the packages, build with the tests and run them offscreen
 set -euo pipefail
 
@@ -14,7 +15,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite
     libsqlite3-dev libssl-dev libxlsxwriter-dev
-    fonts-noto-cjk unzip
+    fonts-noto-cjk unzip qt6-translations-l10n
 )
 
 sudo_cmd=()
@@ -43,6 +44,7 @@ run)
     if [ ! -f "$home/QYBook.qy" ]; then
         "$home/qybook-admin" init "$home/QYBook.qy"
     fi
+    "$root/tools/install-desktop-entry.sh" "$home" >/dev/null
     exec "$home/qybook"
     ;;
 test)

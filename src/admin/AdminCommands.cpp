@@ -113,7 +113,15 @@ int cmdCheck(const QStringList &arguments, Io &io)
     if (!QFileInfo(file).isFile())
         return failure(io, tr("数据文件不存在：%1").arg(file));
 
-    const Schema::Report report = Schema::InspectFile(file, Schema::Depth::Full);
+    Schema::Report report = Schema::InspectFile(file, Schema::Depth::Full);
+    if (report.health == Schema::Health::NeedsRecovery) {
+        // A crash left a journal: one open for writing rolls the unfinished write back.
+        QString error;
+        if (!RecoverJournal(file, &error))
+            return failure(io, tr("数据文件需要恢复，但无法以写入方式打开它：%1（%2）").arg(file, error));
+        io.out << tr("数据文件上次没有写完，已用它的日志撤销了没有完成的写入：%1").arg(file) << u'\n';
+        report = Schema::InspectFile(file, Schema::Depth::Full);
+    }
     if (!report.ok()) {
         io.err << tr("数据文件有问题：%1").arg(file) << u'\n';
         for (const QString &p : report.problems)
@@ -175,11 +183,8 @@ int cmdPasswd(const QStringList &arguments, Io &io)
         if (again != password)
             return failure(io, tr("两次输入的密码不一致，密码没有修改。"));
     }
-    // The stored form loses leading and trailing blanks, so such a password could never be typed.
-    if (password != password.trimmed())
-        return failure(io, tr("密码的开头和结尾不能是空格，密码没有修改。"));
     if (!dm.SetUserKey(rows.value(0, 0).toString(), password, &error))
-        return failure(io, error);
+        return failure(io, error + tr("密码没有修改。"));
     io.out << (password.isEmpty() ? tr("用户【%1】的密码已清除。").arg(user) : tr("用户【%1】的密码已修改。").arg(user))
            << u'\n';
     return 0;
@@ -213,23 +218,33 @@ int cmdRestore(const QStringList &arguments, Io &io)
     const QString file = QFileInfo(args.positional.at(1)).absoluteFilePath();
     if (!QFileInfo(file).absoluteDir().exists())
         return failure(io, tr("文件夹不存在：%1").arg(QFileInfo(file).absolutePath()));
-    QString error;
-    if (QFileInfo::exists(file) && !Schema::IsDataFile(file, &error))
-        return failure(io, tr("目标不是数据文件，不会覆盖它。%1").arg(error));
-
     // The program holds this lock while it has the file open.
-    QLockFile lock(file + u".lock"_s);
-    if (!lock.tryLock(0))
-        return failure(io, tr("数据文件正在被青柚流水帐使用，请先退出程序：%1").arg(file));
+    QLockFile lock(TAccessDatabase::LockFileName(file));
+    QString error;
+    if (const auto locked = TShareDM::LockDataFile(lock, file, &error); locked != TShareDM::OpenError::None)
+        return failure(io, locked == TShareDM::OpenError::Locked ? tr("数据文件正在被青柚流水帐使用，请先退出程序：%1").arg(file)
+                                                                 : error);
+    if (QFileInfo::exists(file)) {
+        // Whatever is wrong with a data file, the restore mends it and the file is kept; but a
+        // file that is not a data file at all, or that another program is writing, stays.
+        Schema::Report target = Schema::InspectFile(file, Schema::Depth::Open);
+        if (target.health == Schema::Health::NeedsRecovery && RecoverJournal(file, &error))
+            target = Schema::InspectFile(file, Schema::Depth::Open);
+        if (target.health == Schema::Health::NotDataFile || target.health == Schema::Health::Busy
+            || target.health == Schema::Health::NeedsRecovery || target.health == Schema::Health::Unreadable)
+            return failure(io, tr("目标不是可用的数据文件，不会覆盖它：%1\n%2").arg(file, target.problems.join(u'\n')));
+    }
     if (!TAccessDatabase::StageRestore(source, file, &Schema::IsDataFile, &error))
         return failure(io, error);
-    const bool hadData = QFileInfo::exists(file);
-    bool applied = false;
-    if (!TAccessDatabase::ApplyStagedRestore(file, &Schema::IsDataFile, &applied, &error))
-        return failure(io, error);
+    const TRestoreOutcome outcome = TAccessDatabase::ApplyStagedRestore(file, lock, &Schema::IsDataFile);
+    if (outcome.state != TRestoreOutcome::State::Applied) {
+        // Nothing half done: a restore that cannot happen now is not left to the next start.
+        QFile::remove(TAccessDatabase::StagedRestoreName(file));
+        return failure(io, outcome.message + tr("\n没有恢复。"));
+    }
     io.out << tr("数据恢复成功：%1").arg(file) << u'\n';
-    if (hadData)
-        io.out << tr("原来的数据保存在：%1").arg(TAccessDatabase::PreviousDataName(file)) << u'\n';
+    if (!outcome.previous.isEmpty())
+        io.out << tr("原来的数据保存在：%1").arg(outcome.previous) << u'\n';
     return 0;
 }
 

@@ -1,3 +1,4 @@
+#include "AppSetup.h"
 #include "CustomVistaHint.h"
 #include "DataModule.h"
 #include "MainForm.h"
@@ -5,7 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFont>
+#include <QProcess>
 #include <QShowEvent>
 
 #include <cstdio>
@@ -40,38 +41,45 @@ protected:
 
 int main(int argc, char *argv[])
 {
+    AppSetup::PrepareEnvironment();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"qybook"_s);
-    QApplication::setApplicationDisplayName(u"青柚流水帐"_s);
+    AppSetup::Initialise(app);
     const bool trace = qEnvironmentVariableIsSet("QYBOOK_TRACE");
 
-    // One copy per user session: a second start brings the first forward and quits.
-    TRunOnce guard;
-    if (guard.RunOnceCheck()) {
+    int code = 0;
+    bool restart = false;
+    {
+        // One copy per user and desktop session: a second start brings the first forward and quits.
+        TRunOnce guard;
+        if (guard.RunOnceCheck()) {
+            if (trace)
+                TTrace::Line(u"another copy is running"_s);
+            return 0;
+        }
+        TVistaHintWindow::Install(&app);
+
+        TTrace tracer;
         if (trace)
-            TTrace::Line(u"another copy is running"_s);
-        return 0;
+            app.installEventFilter(&tracer);
+
+        // The data module outlives the main window: its end runs the automatic backup.
+        TShareDM dm;
+        TFormMain form(dm);
+        guard.OnActivate = [&form, trace] {
+            QWidget *raised = RaiseApplicationWindow(&form);
+            if (trace && raised)
+                TTrace::Line(u"raised "_s + raised->objectName());
+        };
+        form.show();
+        code = app.exec();
+        restart = form.RestartRequested();
     }
-
-    // The program speaks Chinese in 宋体 where it exists, else in the installed CJK font.
-    QFont font(QStringList{u"宋体"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"Noto Sans CJK"_s,
-                           u"WenQuanYi Micro Hei"_s, u"Droid Sans Fallback"_s});
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    TVistaHintWindow::Install(&app);
-
-    TTrace tracer;
-    if (trace)
-        app.installEventFilter(&tracer);
-
-    // The data module outlives the main window: its end runs the automatic backup.
-    TShareDM dm;
-    TFormMain form(dm);
-    guard.OnActivate = [&form, trace] {
-        QWidget *raised = RaiseApplicationWindow(&form);
-        if (trace && raised)
-            TTrace::Line(u"raised "_s + raised->objectName());
-    };
-    form.show();
-    return app.exec();
+    // Only now has this copy written its automatic backup and let go of the data file and of
+    // the guard, so the new copy finds both free.
+    if (restart) {
+        if (trace)
+            TTrace::Line(u"restarting"_s);
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    }
+    return code;
 }

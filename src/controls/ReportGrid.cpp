@@ -6,10 +6,13 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -167,15 +170,6 @@ IniEntries ReadSection(const IniText &ini, const QString &section)
     return entries;
 }
 
-std::optional<QString> FindEntry(const IniEntries &entries, const QString &key)
-{
-    for (const auto &e : entries) {
-        if (e.first.compare(key, Qt::CaseInsensitive) == 0)
-            return e.second;
-    }
-    return std::nullopt;
-}
-
 // Erases the section (wherever it occurs) and writes it again with `entries`, in the place
 // of its first occurrence or at the end.
 bool WriteSection(const QString &fileName, const QString &section, const IniEntries &entries)
@@ -241,6 +235,7 @@ TReportGrid::TReportGrid(QWidget *parent)
     m_view = new TReportGridView(this);
     m_header = new TReportHeader(this, m_view);
     m_view->setHorizontalHeader(m_header);
+    m_view->setVerticalHeader(new TReportIndicator(m_view));
     m_view->setModel(m_model);
     m_view->setItemDelegate(new TStripedDelegate(m_view));
     m_view->setFrameShape(QFrame::NoFrame);
@@ -254,8 +249,11 @@ TReportGrid::TReportGrid(QWidget *parent)
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the grid's own bar sits under the footer
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_indicatorTitle = new TIndicatorTitle(this, m_view);
+    m_view->CornerTitle = m_indicatorTitle;
+    m_columnMenu = new QMenu(this);
+    m_columnMenu->setObjectName(u"ColumnMenu"_s);
+    connect(m_columnMenu, &QMenu::aboutToShow, this, &TReportGrid::FillColumnMenu);
 
     m_header->setSectionsMovable(true);
     m_header->setSectionsClickable(true);
@@ -278,8 +276,10 @@ TReportGrid::TReportGrid(QWidget *parent)
     layout->addWidget(m_hbar);
     setFocusProxy(m_view);
 
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this](const QModelIndex &current) { OnViewCurrentChanged(current.isValid() ? current.row() : -1); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        m_view->verticalHeader()->viewport()->update(); // the row marker moves
+        OnViewCurrentChanged(current.isValid() ? current.row() : -1);
+    });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT RowDoubleClicked(index.row());
@@ -335,6 +335,39 @@ QHeaderView *TReportGrid::Header() const
 QWidget *TReportGrid::Footer() const
 {
     return m_footer;
+}
+
+QWidget *TReportGrid::IndicatorTitle() const
+{
+    return m_indicatorTitle;
+}
+
+QMenu *TReportGrid::ColumnMenu() const
+{
+    return m_columnMenu;
+}
+
+void TReportGrid::ShowColumnMenu()
+{
+    m_columnMenu->popup(m_indicatorTitle->mapToGlobal(QPoint(0, m_indicatorTitle->height())));
+}
+
+void TReportGrid::FillColumnMenu()
+{
+    m_columnMenu->clear();
+    int visible = 0;
+    for (int c = 0; c < ColumnCount(); ++c)
+        visible += m_columns.at(c).Visible ? 1 : 0;
+    for (const int c : VisualOrder()) {
+        if (c < 0 || c >= ColumnCount())
+            continue;
+        QAction *action = m_columnMenu->addAction(TitleWords(m_columns.at(c).Title).join(u" - "_s));
+        action->setCheckable(true);
+        action->setChecked(m_columns.at(c).Visible);
+        // The grid keeps at least one column.
+        action->setEnabled(!(m_columns.at(c).Visible && visible == 1));
+        connect(action, &QAction::toggled, this, [this, c](bool on) { SetColumnVisible(c, on); });
+    }
 }
 
 // --- query -----------------------------------------------------------------
@@ -485,8 +518,19 @@ void TReportGrid::SetCurrentRow(int row)
 
 void TReportGrid::ClearColumns()
 {
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int c = m_header->logicalIndex(v);
+        if (c < 0 || c >= ColumnCount())
+            continue;
+        TStoredColumn &stored = m_stored[m_columns.at(c).FieldName.toLower()];
+        stored.position = v;
+        stored.width = m_widthSet.at(c) ? m_columns.at(c).Width : 0;
+        stored.visible = m_columns.at(c).Visible ? 1 : 0;
+    }
     m_model->BeginResetColumns();
     m_columns.clear();
+    m_designWidths.clear();
+    m_widthSet.clear();
     m_markers.clear();
     m_fieldIndex.clear();
     m_sums.clear();
@@ -501,12 +545,17 @@ void TReportGrid::AddColumn(const TGridColumn &column)
     const int index = ColumnCount();
     m_model->BeginAppendColumn();
     m_columns.append(column);
+    m_columns.last().Width = std::max(column.Width, FittedWidth(column));
+    m_designWidths.append(column.Width);
+    m_widthSet.append(false);
     m_markers.append(MarkerNone);
     m_fieldIndex.push_back(-1);
     m_sums.push_back({});
     m_model->EndAppendColumn();
     ResolveFields();
+    ApplyStoredLayout(index);
     ApplyColumn(index);
+    ApplyStoredPositions();
     RefreshTitles();
     m_footer->update();
     if (!m_view->selectionModel()->currentIndex().isValid() && CurrentRow() >= 0)
@@ -559,8 +608,11 @@ void TReportGrid::UpdateColumns()
 {
     ResolveFields();
     InvalidateSums();
-    for (int c = 0; c < ColumnCount(); ++c)
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (!m_widthSet.at(c))
+            m_columns[c].Width = std::max(m_columns.at(c).Width, FittedWidth(m_columns.at(c)));
         ApplyColumn(c);
+    }
     m_model->ColumnsChanged();
     RefreshTitles();
     m_footer->update();
@@ -572,6 +624,7 @@ void TReportGrid::SetColumnWidth(int column, int width)
     if (column < 0 || column >= ColumnCount() || width < 0)
         return;
     m_columns[column].Width = width;
+    m_widthSet[column] = true;
     ApplyColumn(column);
     m_footer->update();
 }
@@ -608,8 +661,10 @@ void TReportGrid::ApplyColumn(int column)
 void TReportGrid::OnSectionResized(int logical, int, int newSize)
 {
     // Hiding a section reports a size of 0; the column keeps the width it had.
-    if (!m_applying && newSize > 0 && logical >= 0 && logical < ColumnCount() && !m_header->isSectionHidden(logical))
+    if (!m_applying && newSize > 0 && logical >= 0 && logical < ColumnCount() && !m_header->isSectionHidden(logical)) {
         m_columns[logical].Width = newSize;
+        m_widthSet[logical] = true;
+    }
     m_header->viewport()->update(); // a group title spanning this column is re-centred
     m_footer->update();
 }
@@ -667,7 +722,46 @@ void TReportGrid::ApplyFontMetrics()
     m_view->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_view->verticalHeader()->setDefaultSectionSize(rowHeight);
     m_footer->updateGeometry();
+    RefitColumns();
     RefreshTitles();
+}
+
+void TReportGrid::RefitColumns()
+{
+    // Widths nobody chose follow the font: the owner's width, or what the texts need.
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (m_widthSet.at(c))
+            continue;
+        m_columns[c].Width = std::max(m_designWidths.at(c), FittedWidth(m_columns.at(c)));
+        ApplyColumn(c);
+    }
+}
+
+int TReportGrid::FittedWidth(const TGridColumn &column) const
+{
+    const QStyle *style = m_view->style();
+    // The cell's text margins (as the item view draws them), the header label's inset with
+    // the sort marker, and the footer's inset (see TReportHeader::DrawCell, TReportFooter).
+    const int cellPad = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    const int titlePad = 4 + 11 + 2;
+    const int footerPad = 5 + 2;
+    int width = 0;
+    const QStringList words = TitleWords(column.Title);
+    if (!words.isEmpty())
+        width = m_header->fontMetrics().horizontalAdvance(words.constLast()) + titlePad;
+    QStringList samples;
+    if (!column.SampleText.isEmpty())
+        samples << column.SampleText;
+    if (!column.DisplayFormat.isEmpty())
+        samples << FormatDisplayNumber(-99999999.99, column.DisplayFormat);
+    // A sum of many such values has a digit more.
+    if (column.Footer == TGridColumn::FooterSum)
+        samples << FormatDisplayNumber(-999999999.99, column.DisplayFormat.isEmpty() ? u"0.##"_s : column.DisplayFormat);
+    for (const QString &sample : std::as_const(samples)) {
+        width = std::max(width, m_view->fontMetrics().horizontalAdvance(sample) + cellPad);
+        width = std::max(width, m_footer->fontMetrics().horizontalAdvance(sample) + footerPad);
+    }
+    return width;
 }
 
 void TReportGrid::changeEvent(QEvent *event)
@@ -953,13 +1047,14 @@ void TReportGrid::LoadColumnLayout(const QString &iniFile, const QString &sectio
     const IniEntries entries = ReadSection(ReadIni(iniFile), section);
     if (entries.isEmpty())
         return;
-    const int n = ColumnCount();
-    std::vector<int> position(std::size_t(n), -1);
-    for (int c = 0; c < n; ++c) {
-        const std::optional<QString> value = FindEntry(entries, gridName + u'.' + m_columns.at(c).FieldName);
-        if (!value)
+    const QString prefix = gridName.toLower() + u'.';
+    QSet<QString> seen; // the first key of a name counts
+    for (const auto &[key, value] : entries) {
+        const QString field = key.toLower().mid(prefix.size());
+        if (!key.toLower().startsWith(prefix) || seen.contains(field))
             continue;
-        const QStringList parts = value->split(u',');
+        seen.insert(field);
+        const QStringList parts = value.split(u',');
         const auto number = [&parts](int i) -> std::optional<int> {
             if (i >= parts.size())
                 return std::nullopt;
@@ -967,15 +1062,52 @@ void TReportGrid::LoadColumnLayout(const QString &iniFile, const QString &sectio
             const int v = parts.at(i).trimmed().toInt(&ok);
             return ok ? std::optional<int>(v) : std::nullopt;
         };
-        if (const auto p = number(0); p && *p >= 0 && *p < n)
-            position[std::size_t(c)] = *p;
+        TStoredColumn &stored = m_stored[field];
+        if (const auto p = number(0); p && *p >= 0)
+            stored.position = *p;
         if (const auto w = number(1); w && *w > 0 && *w <= 32767)
-            m_columns[c].Width = *w;
+            stored.width = *w;
         if (const auto visible = number(3))
-            m_columns[c].Visible = *visible != 0;
+            stored.visible = *visible != 0 ? 1 : 0;
     }
-    for (int c = 0; c < n; ++c)
+    for (int c = 0; c < ColumnCount(); ++c) {
+        ApplyStoredLayout(c);
         ApplyColumn(c);
+    }
+    ApplyStoredPositions();
+    RefreshTitles();
+    m_footer->update();
+}
+
+void TReportGrid::ApplyStoredLayout(int column)
+{
+    const auto it = m_stored.constFind(m_columns.at(column).FieldName.toLower());
+    if (it == m_stored.constEnd())
+        return;
+    // A stored width equal to the owner's own is no choice of the person's: the column keeps
+    // the width that its texts need in the font used now.
+    if (it->width > 0 && it->width != m_designWidths.at(column)) {
+        m_columns[column].Width = it->width;
+        m_widthSet[column] = true;
+    }
+    if (it->visible >= 0)
+        m_columns[column].Visible = it->visible != 0;
+}
+
+void TReportGrid::ApplyStoredPositions()
+{
+    const int n = ColumnCount();
+    std::vector<int> position(std::size_t(n), -1);
+    bool any = false;
+    for (int c = 0; c < n; ++c) {
+        const auto it = m_stored.constFind(m_columns.at(c).FieldName.toLower());
+        if (it != m_stored.constEnd() && it->position >= 0 && it->position < n) {
+            position[std::size_t(c)] = it->position;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
     // Each column whose stored position is p goes to p, for p from 0 upwards.
     for (int p = 0; p < n; ++p) {
         for (int c = 0; c < n; ++c) {
@@ -983,6 +1115,4 @@ void TReportGrid::LoadColumnLayout(const QString &iniFile, const QString &sectio
                 m_header->moveSection(m_header->visualIndex(c), p);
         }
     }
-    RefreshTitles();
-    m_footer->update();
 }

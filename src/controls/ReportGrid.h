@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QHeaderView;
+class QMenu;
 class QPalette;
 class QScrollBar;
 class QTableView;
@@ -40,6 +42,10 @@ struct TGridColumn
     bool RowNumber = false; // shows the row's 1-based number in the current order, not a field
     int DropDownRows = 7; // kept only for the layout file
     int DropDownWidth = 0;
+    // A typical value of the column as shown ("SZ-20261231001", "2026-12-31"): the column starts
+    // wide enough for it. Numbers with a display format need no sample: "-99,999,999.99" in
+    // that format is theirs (and a digit more for a footer sum).
+    QString SampleText;
 };
 
 // An upper title cell: the part before "|" and the visible columns (logical indexes, in their
@@ -78,7 +84,11 @@ public:
     TQuery *Query() const;
 
     // Columns by logical index: the order they were added in, whatever the user's moves.
+    // Clearing remembers how the person arranged the columns (hidden, moved, resized); columns
+    // of the same fields added again come back that way.
     void ClearColumns();
+    // The column starts at its Width, or wider where its title, its typical value or its
+    // footer would be cut in the grid's fonts (FittedWidth).
     void AddColumn(const TGridColumn &column);
     // The shared way of adding a statistics column: nothing (false) when the open query has no
     // such field; otherwise a centred column with a blue footer.
@@ -90,8 +100,12 @@ public:
     int ColumnIndexOfField(const QString &field) const; // case-insensitive; -1 when none
     // After changing columns through Column(): applies widths, visibility, titles and footers.
     void UpdateColumns();
+    // A width set here, by the person or from the layout file is kept as it is.
     void SetColumnWidth(int column, int width);
     void SetColumnVisible(int column, bool visible);
+    // The narrowest width that shows the column's title (with room for a sort marker), its
+    // typical value and its footer whole, in the fonts the grid uses now.
+    int FittedWidth(const TGridColumn &column) const;
     // Logical indexes in their on-screen order, hidden columns included.
     QList<int> VisualOrder() const;
     // Upper title cells of the two-level titles, left to right.
@@ -144,6 +158,11 @@ public:
     QTableView *View() const;
     QHeaderView *Header() const;
     QWidget *Footer() const;
+    // The indicator column's title cell, above the row marker, with its drop-down sign: a click
+    // opens ColumnMenu, where the person ticks the columns to show.
+    QWidget *IndicatorTitle() const;
+    QMenu *ColumnMenu() const;
+    void ShowColumnMenu();
 
 Q_SIGNALS:
     void TitleClicked(int column);
@@ -164,6 +183,10 @@ private:
     void OnViewCurrentChanged(int row);
     void OnSectionClicked(int logical);
     void OnSectionResized(int logical, int oldSize, int newSize);
+    void FillColumnMenu();
+    void ApplyStoredLayout(int column);
+    void ApplyStoredPositions();
+    void RefitColumns();
     void ResolveFields();
     void InvalidateSums();
     void ApplyColumn(int column);
@@ -186,6 +209,17 @@ private:
     const SumCache &Sum(int column) const;
 
     QList<SortMarker> m_markers;
+    QList<int> m_designWidths; // the widths the owner asked for, before fitting
+    QList<bool> m_widthSet; // set by the person, the owner or the layout file: not refitted
+    // How the person arranged the columns, by field (lower case): from the layout file and from
+    // columns cleared, for columns added later. -1 / 0: not known.
+    struct TStoredColumn
+    {
+        int position = -1;
+        int width = 0;
+        int visible = -1;
+    };
+    QHash<QString, TStoredColumn> m_stored;
     std::vector<int> m_fieldIndex; // per column: field in the query's records, -1 when missing
     mutable std::vector<SumCache> m_sums;
     TGridColumn m_scratch; // what Column() hands out for a bad index
@@ -198,6 +232,8 @@ private:
     TReportHeader *m_header = nullptr;
     TReportFooter *m_footer = nullptr;
     QScrollBar *m_hbar = nullptr;
+    QWidget *m_indicatorTitle = nullptr;
+    QMenu *m_columnMenu = nullptr;
 
     int m_sortColumn = -1; // the column last sorted by title, re-applied on re-open
     bool m_syncing = false;

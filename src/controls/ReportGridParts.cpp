@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -221,8 +222,99 @@ QItemSelectionModel::SelectionFlags TReportGridView::selectionCommand(const QMod
 void TReportGridView::updateGeometries()
 {
     QTableView::updateGeometries();
+    if (CornerTitle) {
+        const QHeaderView *rows = verticalHeader();
+        const QHeaderView *titles = horizontalHeader();
+        CornerTitle->setGeometry(rows->x(), titles->y(), rows->width(), titles->height());
+        CornerTitle->setVisible(!rows->isHidden() && !titles->isHidden());
+        CornerTitle->raise();
+    }
     if (GeometriesChanged)
         GeometriesChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Indicator column and its title
+
+namespace {
+
+void FillTriangle(QPainter *painter, const QPointF (&points)[3], const QColor &color)
+{
+    QPainterPath path;
+    path.moveTo(points[0]);
+    path.lineTo(points[1]);
+    path.lineTo(points[2]);
+    path.closeSubpath();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(path, color);
+    painter->restore();
+}
+
+} // namespace
+
+TReportIndicator::TReportIndicator(QWidget *parent)
+    : QHeaderView(Qt::Vertical, parent)
+{
+    setSectionResizeMode(QHeaderView::Fixed);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+}
+
+QSize TReportIndicator::sizeHint() const
+{
+    // Fixed: measuring the sections of a long result would only cost time.
+    return QSize(Width, defaultSectionSize());
+}
+
+void TReportIndicator::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    QStyleOptionHeader opt;
+    opt.initFrom(this);
+    opt.rect = rect;
+    opt.orientation = Qt::Vertical;
+    opt.state |= QStyle::State_Raised;
+    opt.position = QStyleOptionHeader::Middle;
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    const auto *view = qobject_cast<const QAbstractItemView *>(parentWidget());
+    if (view && view->currentIndex().isValid() && view->currentIndex().row() == logicalIndex) {
+        // ▶ at the current row
+        const QPointF c = QRectF(rect).center();
+        FillTriangle(painter, {{c.x() - 2.5, c.y() - 4}, {c.x() + 2.5, c.y()}, {c.x() - 2.5, c.y() + 4}},
+                     palette().color(QPalette::ButtonText));
+    }
+}
+
+TIndicatorTitle::TIndicatorTitle(TReportGrid *grid, QWidget *parent)
+    : QWidget(parent)
+    , m_grid(grid)
+{
+    setObjectName(u"IndicatorTitle"_s);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(u"选择要显示的列"_s);
+}
+
+void TIndicatorTitle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOptionHeader opt;
+    opt.initFrom(this);
+    opt.rect = rect();
+    opt.orientation = Qt::Horizontal;
+    opt.state |= QStyle::State_Raised;
+    opt.position = QStyleOptionHeader::OnlyOneSection;
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, &painter, this);
+    // ▼, the drop-down sign
+    const QPointF c = QRectF(rect()).center();
+    FillTriangle(&painter, {{c.x() - 4, c.y() - 2}, {c.x() + 4, c.y() - 2}, {c.x(), c.y() + 2.5}},
+                 palette().color(QPalette::ButtonText));
+}
+
+void TIndicatorTitle::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_grid->ShowColumnMenu();
+    event->accept();
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,7 @@ public:
 
     std::function<void()> Activated; // Enter on a row
     std::function<void()> GeometriesChanged; // scroll ranges or viewport size may have changed
+    QWidget *CornerTitle = nullptr; // placed over the corner of the two headers
     void RefreshGeometries() { updateGeometries(); }
 
 protected:
@@ -57,6 +58,35 @@ protected:
 
 private:
     int FirstVisibleColumn() const;
+};
+
+// The indicator column at the left of the rows: a narrow title-coloured column that marks the
+// current row with a triangle, as the person expects of a data grid.
+class TReportIndicator : public QHeaderView
+{
+public:
+    static constexpr int Width = 12;
+    explicit TReportIndicator(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+};
+
+// The indicator column's title: a title cell with a drop-down sign; a click opens the menu of
+// columns to show and hide.
+class TIndicatorTitle : public QWidget
+{
+public:
+    TIndicatorTitle(TReportGrid *grid, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    TReportGrid *m_grid;
 };
 
 // Draws every cell on the striped background and in the row's text colour.

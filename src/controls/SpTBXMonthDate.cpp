@@ -3,6 +3,7 @@
 #include "CnCalendar.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,9 +28,6 @@ const QColor kDayTextColor(192, 220, 192);
 const QColor kGridLine(208, 208, 208);
 const QString kDefaultSkin = u"Default"_s;
 
-constexpr int kMinPixelSize = 9;
-constexpr qreal kMinPointSize = 7.0;
-
 // Spin edit whose number changes only by its arrows (or the arrow keys and the wheel), never by typing.
 class ArrowSpinBox : public QSpinBox
 {
@@ -51,17 +49,46 @@ std::array<int, 7> SplitExtent(int base, int extra)
     return sizes;
 }
 
-// The day text is often wider than a narrow cell ("闰十二月"): shrink it rather than lose both ends.
-QFont FitFont(QFont font, const QString &text, int width)
+constexpr int kCellPad = 2; // between a cell's edge and the ink of its texts
+constexpr int kTextGap = 1; // between the day number and the day text
+constexpr int kReadableDayPixels = 9; // the day text's size that the control's minimum keeps
+constexpr int kSmallestDayPixels = 6; // how far a day text wider than its cell may shrink
+
+int PixelSizeOf(const QFont &font)
 {
-    const int advance = QFontMetrics(font).horizontalAdvance(text);
-    if (advance <= width || advance <= 0 || width <= 0)
-        return font;
-    const qreal scale = static_cast<qreal>(width) / advance;
-    if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(kMinPixelSize, static_cast<int>(font.pixelSize() * scale)));
-    else if (font.pointSizeF() > 0)
-        font.setPointSizeF(std::max(kMinPointSize, font.pointSizeF() * scale));
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+QFont WithPixelSize(QFont font, int pixels)
+{
+    font.setPixelSize(std::max(1, pixels));
+    return font;
+}
+
+// The ink of digits and of Chinese text, the same for every cell, so that every cell places its
+// texts alike whatever glyphs it holds.
+QRect DigitsInk(const QFont &font)
+{
+    return QFontMetrics(font).tightBoundingRect(u"0123456789"_s);
+}
+
+QRect ChineseInk(const QFont &font)
+{
+    return QFontMetrics(font).tightBoundingRect(u"闰廿初十月"_s);
+}
+
+// The size of the day text: the control's, made smaller until it fits the cell's width and the
+// height under the day number. The text is never dropped: the control's minimum size keeps
+// room for it at a readable size.
+QFont DayTextFont(const QFont &base, const QString &text, int width, int height)
+{
+    int pixels = PixelSizeOf(base);
+    QFont font = WithPixelSize(base, pixels);
+    while (pixels > kSmallestDayPixels
+        && (QFontMetrics(font).horizontalAdvance(text) > width || ChineseInk(font).height() > height)) {
+        --pixels;
+        font = WithPixelSize(base, pixels);
+    }
     return font;
 }
 
@@ -88,7 +115,17 @@ public:
         const int cellH = 2 * fm.height() + 6;
         return { 7 * cellW + 7, 7 * cellH + 13 };
     }
-    QSize minimumSizeHint() const override { return { 7 * 8 + 7, 7 * 8 + 13 }; }
+    // Room for the day number over a two-character day text at a readable size in every cell;
+    // a dock never makes the grid smaller than this.
+    QSize minimumSizeHint() const override
+    {
+        const QFont day = WithPixelSize(font(), kReadableDayPixels);
+        const int cellW = std::max(QFontMetrics(day).horizontalAdvance(u"廿九"_s),
+                              QFontMetrics(font()).horizontalAdvance(u"31"_s))
+            + 2;
+        const int cellH = DigitsInk(font()).height() + ChineseInk(day).height() + 2 * kCellPad + kTextGap;
+        return { 7 * cellW + 7, 7 * cellH + 13 };
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -282,8 +319,9 @@ QSize TSpTBXCustomMonthDate::sizeHint() const
 
 QSize TSpTBXCustomMonthDate::minimumSizeHint() const
 {
+    // The caption bar keeps its height; only the grid gives way.
     const QSize grid = m_grid->minimumSizeHint();
-    return { grid.width(), grid.height() + m_seYear->minimumSizeHint().height() + 4 };
+    return { grid.width(), grid.height() + m_seYear->sizeHint().height() + 4 };
 }
 
 void TSpTBXCustomMonthDate::FillGrid()
@@ -435,27 +473,23 @@ void TSpTBXCustomMonthDate::PaintCell(QPainter &painter, int row, int col) const
 
         // Placed by ink rather than by line height: CJK fonts carry tall line spacing, and a cell
         // of a docked panel is only about two glyphs high.
-        const QFontMetrics numberMetrics(font());
-        const QRect numberInk = numberMetrics.tightBoundingRect(text);
-        const int numberBaseline = rect.top() + 2 - numberInk.top();
+        const QRect digits = DigitsInk(font());
+        const int numberBaseline = rect.top() + kCellPad - digits.top();
         painter.setPen(Qt::black);
         painter.drawText(
-            QPoint(rect.left() + (rect.width() - numberMetrics.horizontalAdvance(text)) / 2, numberBaseline), text);
+            QPoint(rect.left() + (rect.width() - QFontMetrics(font()).horizontalAdvance(text)) / 2, numberBaseline),
+            text);
 
         const QString dayText = CnCalendar::DayText(QDate(m_date.year(), m_date.month(), text.toInt()));
         if (!dayText.isEmpty()) {
-            const QFont dayFont = FitFont(font(), dayText, rect.width() - 2);
+            const int below = rect.bottom() - kCellPad - (numberBaseline + digits.bottom()) - kTextGap;
+            const QFont dayFont = DayTextFont(font(), dayText, rect.width() - 2, below);
             const QFontMetrics dayMetrics(dayFont);
-            const QRect dayInk = dayMetrics.tightBoundingRect(dayText);
-            const int dayBaseline = rect.top() + rect.height() - 2 - dayInk.bottom();
-            // Only where it clears the day number: overlapping glyphs help nobody.
-            if (dayBaseline + dayInk.top() > numberBaseline + numberInk.bottom() + 1) {
-                painter.setFont(dayFont);
-                painter.setPen(kDayTextColor);
-                painter.drawText(
-                    QPoint(rect.left() + (rect.width() - dayMetrics.horizontalAdvance(dayText)) / 2, dayBaseline),
-                    dayText);
-            }
+            const int dayBaseline = rect.bottom() - kCellPad - ChineseInk(dayFont).bottom();
+            painter.setFont(dayFont);
+            painter.setPen(kDayTextColor);
+            painter.drawText(
+                QPoint(rect.left() + (rect.width() - dayMetrics.horizontalAdvance(dayText)) / 2, dayBaseline), dayText);
         }
     }
     painter.restore();

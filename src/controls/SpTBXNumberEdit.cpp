@@ -7,6 +7,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <limits>
 #include <functional>
 
 namespace {
@@ -64,9 +65,16 @@ void TSpTBXNumberEdit::setDecimalPlaces(int places)
     m_decimalPlaces = std::clamp(places, 0, 15);
 }
 
+InputText::DecimalInput TSpTBXNumberEdit::Input() const
+{
+    return InputText::ParseDecimal(InputText::DigitsAndPoints(text()), m_decimalPlaces,
+                                   std::numeric_limits<double>::infinity());
+}
+
 double TSpTBXNumberEdit::Value() const
 {
-    return InputText::NumberValue(text());
+    const InputText::DecimalInput in = Input();
+    return in.ok() ? in.value : 0;
 }
 
 void TSpTBXNumberEdit::SetValue(double value)
@@ -129,7 +137,12 @@ void TSpTBXNumberEdit::ShowFormatted()
         clear();
         return;
     }
+    // Shown rounded the one way the value is read; a number too long to be read stays as
+    // typed, for the save to refuse rather than turn it into another.
+    const InputText::DecimalInput in = Input();
+    if (!in.ok())
+        return;
     m_showingFormatted = true;
-    setText(InputText::FormatNumber(InputText::NumberValue(bare), m_displayFormat, m_decimalPlaces));
+    setText(InputText::FormatNumber(in.value, m_displayFormat, m_decimalPlaces));
     m_showingFormatted = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InputText.h"
+
 #include <QLineEdit>
 
 class QValidator;
@@ -22,7 +24,10 @@ public:
     int decimalPlaces() const { return m_decimalPlaces; }
     void setDecimalPlaces(int places);
 
-    // The number formed by the text's digits and points; 0 when empty or unreadable.
+    // The text read as a decimal number and rounded once to DecimalPlaces, half away from
+    // zero (what the input shows once focus leaves).
+    InputText::DecimalInput Input() const;
+    // Input's value; 0 when the text is empty or no number.
     double Value() const;
     // Shows Value's plain text ("15.5"); NaN and infinity empty the input.
     void SetValue(double value);

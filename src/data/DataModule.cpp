@@ -130,31 +130,58 @@ QString TShareDM::OpenErrorText(OpenError code, const QString &file, const QStri
     case OpenError::Damaged:
         return tr("数据文件已损坏：%1\n%2").arg(file, list);
     case OpenError::Foreign:
-        return tr("为保护数据，没有打开 %1：\n%2").arg(file, list);
+        return tr("为保护数据，没有打开 %1：\n%2\n可以用 qybook-admin restore 从备份恢复（这个文件会保留下来），"
+                  "或者请懂数据库的人删除这些对象后再打开。")
+            .arg(file, list);
     default:
         return tr("无法打开数据文件 %1：\n%2").arg(file, list);
     }
 }
 
+TShareDM::OpenError TShareDM::LockDataFile(QLockFile &lock, const QString &dataFile, QString *error)
+{
+    if (lock.tryLock(0))
+        return OpenError::None;
+    if (lock.error() == QLockFile::LockFailedError) {
+        if (error)
+            *error = tr("数据文件正在被另一个青柚流水帐程序使用：%1").arg(dataFile);
+        return OpenError::Locked;
+    }
+    if (error)
+        *error = tr("无法在数据文件所在的文件夹中建立锁文件 %1。这个文件夹或介质可能是只读的（例如光盘、写保护的U盘"
+                    "或没有写入权限的文件夹），请把数据文件复制到可以写入的文件夹后再打开。")
+                     .arg(lock.fileName());
+    return OpenError::LockUnavailable;
+}
+
 bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, QString *error, OpenError *code)
 {
     CloseConnection();
+    m_restoreOutcome = TRestoreOutcome();
     if (code)
         *code = OpenError::None;
     const QString file = ConnectionStringValue(connectionString, u"Data Source"_s);
     if (file.isEmpty())
         return fail(OpenError::Other, tr("连接字符串没有指定数据文件。"), error, code);
     const QFileInfo info(file);
-    if (!info.isFile())
-        return fail(OpenError::Missing, tr("数据文件不存在：%1").arg(file), error, code);
     const QString path = info.absoluteFilePath();
+    const auto missing = [&] { return fail(OpenError::Missing, tr("数据文件不存在：%1").arg(file), error, code); };
+    if (!info.isFile() && !(exclusive && QFileInfo::exists(TAccessDatabase::StagedRestoreName(path))))
+        return missing();
 
     if (exclusive) {
-        m_lock = std::make_unique<QLockFile>(path + u".lock"_s);
-        if (!m_lock->tryLock(0)) {
+        m_lock = std::make_unique<QLockFile>(TAccessDatabase::LockFileName(path));
+        QString why;
+        if (const OpenError locked = LockDataFile(*m_lock, file, &why); locked != OpenError::None) {
             m_lock.reset();
-            return fail(OpenError::Locked, tr("数据文件正在被另一个青柚流水帐程序使用：%1").arg(file), error, code);
+            return fail(locked, why, error, code);
         }
+        // A restore chosen in the last run takes effect now that the file is ours alone.
+        m_restoreOutcome = TAccessDatabase::ApplyStagedRestore(path, *m_lock, &Schema::IsDataFile);
+        if (m_restoreOutcome.state == TRestoreOutcome::State::Blocked)
+            return fail(OpenError::RestorePending, m_restoreOutcome.message, error, code);
+        if (!QFileInfo(path).isFile())
+            return missing();
     }
 
     // Checks run on a local handle; it must be gone before a failure removes the connection.
@@ -573,13 +600,13 @@ QString TShareDM::NextSerial(const QString &table, const QString &field, const Q
     OpenQuery(m_scratch, u"select "_s + field + u" from "_s + table + u" where 0=0 "_s
                              + SqlText::InStrCondition(field, stem, u" and "_s) + u" Order by "_s + field
                              + u" desc"_s);
-    QString result;
-    if (m_scratch.recordCount() > 0)
-        result = IncrementSerial(m_scratch.fieldText(field));
-    else
-        result = stem + QStringLiteral("%1").arg(1, digits, 10, QLatin1Char('0'));
+    QStringList serials;
+    const TRecordSet &rows = m_scratch.records();
+    const int column = rows.fieldIndex(field);
+    for (int r = 0; column >= 0 && r < rows.recordCount(); ++r)
+        serials << rows.value(r, column).toString();
     m_scratch.close();
-    return result;
+    return NextDaySerial(serials, stem, digits);
 }
 
 bool TShareDM::SetUserKey(const QString &userName, const QString &password, QString *error)
@@ -587,6 +614,11 @@ bool TShareDM::SetUserKey(const QString &userName, const QString &password, QStr
     if (!IsConnected()) {
         if (error)
             *error = tr("数据库没有打开。");
+        return false;
+    }
+    if (const QString problem = TLoginUser::PasswordProblem(password); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
         return false;
     }
     QSqlQuery q(Database());

@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "Settings.h"
 #include "SqlText.h"
+#include "xUtils.h"
 
 #include <QDate>
 #include <QObject>
@@ -74,12 +75,17 @@ public:
     static QString OpenErrorText(OpenError code, const QString &file, const QStringList &problems);
     // Opens the data file named by a connection string. The file is never created. With
     // `exclusive` the file is also locked against a second program (and against a restore
-    // by the admin tool) until the connection closes.
+    // by the admin tool) until the connection closes, and a restore staged in the last run is
+    // applied once the lock is held (StagedRestoreOutcome tells how that went).
     bool OpenConnection(const QString &connectionString, bool exclusive = false, QString *error = nullptr,
                         OpenError *code = nullptr);
     bool OpenDataFile(const QString &fileName, bool exclusive = false, QString *error = nullptr,
                       OpenError *code = nullptr);
     void CloseConnection();
+    const TRestoreOutcome &StagedRestoreOutcome() const { return m_restoreOutcome; }
+    // Takes the lock a program holds on its data file; the kind of failure and its message
+    // tell a second copy of the program apart from a folder where no lock can be made.
+    static OpenError LockDataFile(QLockFile &lock, const QString &dataFile, QString *error);
     bool IsConnected() const;
     QString ConnectionName() const { return m_connectionName; }
     QSqlDatabase Database() const;
@@ -185,8 +191,9 @@ public:
     // The auto-number key column of a table.
     QString KeyField(const QString &table) const;
 
-    // Prefix + date as yyyyMMdd + counter: the day's greatest serial stepped once, or the
-    // counter 1 with `digits` digits when the day has none.
+    // Prefix + date as yyyyMMdd + counter: the day's greatest counter plus one (1 on a day
+    // without vouchers), with at least `digits` digits; never a serial already taken
+    // (NextDaySerial).
     QString NextSerial(const QString &table, const QString &field, const QDate &date, const QString &prefix,
                        int digits);
 
@@ -209,14 +216,16 @@ public:
         return SqlText::OnDateCondition(field, dateText, prefix);
     }
 
-    // Stores a user's password enciphered (empty text: no password). False when the user does
-    // not exist or the write failed.
+    // Stores a user's password enciphered (empty text: no password). False when the password
+    // breaks TLoginUser::PasswordProblem's rule, the user does not exist or the write failed.
     bool SetUserKey(const QString &userName, const QString &password, QString *error = nullptr);
 
     // --- widget-facing operations (defined with the forms, in the GUI library) ---------------
     // A modal message box with Chinese captions; returns the TModalResult of the pressed button
-    // (closing it counts as Cancel). Tests answer it through SetNextMessageBoxAnswer.
-    int ShowMessageBox(const QString &msg, TMsgDlgType type, int buttons, int helpCtx = 0);
+    // (closing it counts as Cancel). `defaultButton` (one of `buttons`) is the one Enter presses,
+    // by default 确定 or 是; a confirmation that deletes or replaces data names the safe one.
+    // Tests answer it through SetNextMessageBoxAnswer.
+    int ShowMessageBox(const QString &msg, TMsgDlgType type, int buttons, int helpCtx = 0, int defaultButton = 0);
     // Fills a combo box or list widget with the distinct values of a column (prefill first);
     // the first item is selected when there is one.
     void FillDistinctList(QWidget *control, const QString &table, const QString &field, const QString &condition,
@@ -227,6 +236,8 @@ public:
     bool CheckUnique(QLineEdit *edit, const QString &table, const QString &field, const QString &message,
                      qint64 keyValue);
     bool RequireText(QWidget *control, const QString &message, int icon = 1, const QString &title = QString());
+    // The same for any other refused input: focus, text selected, balloon; always false.
+    bool RejectInput(QWidget *control, const QString &message, int icon = 1, const QString &title = QString());
     // Resets an editor: date pickers to today, pick-only lists to their first item, editable
     // lists and edits emptied.
     void ClearInputs(QWidget *form);
@@ -272,8 +283,13 @@ public:
     QString GetOpenFileName(const QString &title, const QString &filter);
     QString GetExistingDirectory(const QString &title, const QString &start);
 
-    // Opens a web page or a help page in the desktop's program for it (tests replace the opener).
-    bool OpenUrl(const QUrl &url);
+    // Opens a web page or a file in the desktop's program for it (tests replace the opener).
+    // False when that failed at once; `onFailure` runs when it fails, at once or when the
+    // desktop's opener gives up a moment later.
+    bool OpenUrl(const QUrl &url, const std::function<void()> &onFailure = {});
+    // The same for a page the user asked for (`what` names it: "帮助页面", "网页"): a page that
+    // is missing or that no program opens gets a message with its path or address.
+    bool OpenPage(const QUrl &url, const QString &what);
     std::function<bool(const QUrl &)> UrlOpener;
     QList<QUrl> OpenedUrls() const { return m_openedUrls; }
 
@@ -308,6 +324,7 @@ private:
     TSettingsStore m_settings;
     std::unique_ptr<TAccessDatabase> m_maintenance;
     std::unique_ptr<QLockFile> m_lock;
+    TRestoreOutcome m_restoreOutcome;
     // The module's own scratch query for lists, checks and serials.
     TQuery m_scratch;
     // The balloon tip, made by the GUI side on first use.

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -55,7 +56,7 @@ void selectAllText(QWidget *control)
 
 } // namespace
 
-int TShareDM::ShowMessageBox(const QString &msg, TMsgDlgType type, int buttons, int helpCtx)
+int TShareDM::ShowMessageBox(const QString &msg, TMsgDlgType type, int buttons, int helpCtx, int defaultButton)
 {
     Q_UNUSED(helpCtx);
     m_messageLog.append(msg);
@@ -89,7 +90,24 @@ int TShareDM::ShowMessageBox(const QString &msg, TMsgDlgType type, int buttons, 
     QPushButton *cancel = (buttons & mbCancel) ? box.addButton(u"取消"_s, QMessageBox::RejectRole) : nullptr;
     if (!yes && !no && !ok && !cancel)
         ok = box.addButton(u"确定"_s, QMessageBox::AcceptRole);
-    box.setDefaultButton(ok ? ok : (yes ? yes : nullptr));
+    QPushButton *preferred = nullptr;
+    switch (defaultButton) {
+    case mbYes:
+        preferred = yes;
+        break;
+    case mbNo:
+        preferred = no;
+        break;
+    case mbOK:
+        preferred = ok;
+        break;
+    case mbCancel:
+        preferred = cancel;
+        break;
+    default:
+        break;
+    }
+    box.setDefaultButton(preferred ? preferred : (ok ? ok : yes));
     if (cancel)
         box.setEscapeButton(cancel);
     box.exec();
@@ -147,6 +165,11 @@ bool TShareDM::RequireText(QWidget *control, const QString &message, int icon, c
 {
     if (!controlText(control).isEmpty())
         return true;
+    return RejectInput(control, message, icon, title);
+}
+
+bool TShareDM::RejectInput(QWidget *control, const QString &message, int icon, const QString &title)
+{
     control->setFocus(Qt::OtherFocusReason);
     selectAllText(control);
     ShowBalloon(control, message, icon, title);
@@ -283,14 +306,60 @@ bool TShareDM::RestoreData()
         return false;
     }
     return ShowMessageBox(u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s, mtInformation,
-                          mbYes | mbCancel)
+                          mbYes | mbCancel, 0, mbCancel)
            == mrYes;
 }
 
-bool TShareDM::OpenUrl(const QUrl &url)
+bool TShareDM::OpenUrl(const QUrl &url, const std::function<void()> &onFailure)
 {
     m_openedUrls.append(url);
-    return UrlOpener ? UrlOpener(url) : QDesktopServices::openUrl(url);
+    const auto fail = [&onFailure] {
+        if (onFailure)
+            onFailure();
+        return false;
+    };
+    if (UrlOpener)
+        return UrlOpener(url) || fail();
+    // Qt only says whether it could ask the desktop; xdg-open also says whether a program took
+    // the page. It runs in the background and is left alone once it has taken longer than a
+    // few seconds (a browser it started in the foreground), so the page stays open whatever
+    // this program does next.
+    const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url) || fail();
+    auto *process = new QProcess(this);
+    process->setProgram(u"/bin/sh"_s);
+    process->setArguments({u"-c"_s,
+                           u"\"$1\" \"$2\" </dev/null >/dev/null 2>&1 & p=$!; i=0;"
+                           " while kill -0 $p 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done;"
+                           " kill -0 $p 2>/dev/null && exit 0; wait $p"_s,
+                           u"sh"_s, opener, url.isLocalFile() ? url.toLocalFile() : QString::fromUtf8(url.toEncoded())});
+    const auto finished = [process, onFailure](bool ok) {
+        process->deleteLater();
+        if (!ok && onFailure)
+            onFailure();
+    };
+    connect(process, &QProcess::finished, this, [finished](int code, QProcess::ExitStatus status) {
+        finished(status == QProcess::NormalExit && code == 0);
+    });
+    connect(process, &QProcess::errorOccurred, this, [finished](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finished(false);
+    });
+    process->start();
+    return true;
+}
+
+bool TShareDM::OpenPage(const QUrl &url, const QString &what)
+{
+    const bool local = url.isLocalFile();
+    const QString where = local ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    if (local && !QFileInfo::exists(url.toLocalFile())) {
+        ShowMessageBox(u"没有找到"_s + what + u"：\n"_s + where, mtInformation, mbOK);
+        return false;
+    }
+    const QString text = u"没有找到能打开"_s + what + u"的程序。\n"_s + (local ? what + u"位置："_s : u"网址："_s) + where;
+    return OpenUrl(url, [this, text] { ShowMessageBox(text, mtInformation, mbOK); });
 }
 
 void TShareDM::SortByTitle(TReportGrid *grid, int column)
@@ -358,8 +427,7 @@ QString TShareDM::ExportGrid(TReportGrid *grid)
         ShowMessageBox(u"导出失败：\n"_s + error, mtError, mbOK);
         return QString();
     }
-    if (!OpenUrl(QUrl::fromLocalFile(file)))
-        ShowMessageBox(u"没有找到能打开电子表格的程序。\n导出的文件保存在："_s + QDir::toNativeSeparators(file),
-                       mtInformation, mbOK);
+    const QString unopened = u"没有找到能打开电子表格的程序。\n导出的文件保存在："_s + QDir::toNativeSeparators(file);
+    OpenUrl(QUrl::fromLocalFile(file), [this, unopened] { ShowMessageBox(unopened, mtInformation, mbOK); });
     return file;
 }

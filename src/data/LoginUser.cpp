@@ -1,8 +1,11 @@
 #include "LoginUser.h"
 
+#include "AnsiText.h"
 #include "Cipher.h"
 #include "RecordSet.h"
 #include "SqlText.h"
+
+#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +43,19 @@ bool TLoginUser::PasswordMatches(const QString &storedKey, const QString &typed,
         return typed.isEmpty();
     const std::optional<QString> plain = Cipher::DecryptText(storedKey, error);
     return plain && *plain == typed;
+}
+
+QString TLoginUser::PasswordProblem(const QString &password)
+{
+    if (password.isEmpty())
+        return QString();
+    if (password.front().unicode() <= u' ' || password.back().unicode() <= u' ')
+        return QCoreApplication::translate("TLoginUser", "密码的开头和结尾不能是空格或控制字符。");
+    const QStringList missing = AnsiText::Unrepresentable(password);
+    if (!missing.isEmpty())
+        return QCoreApplication::translate("TLoginUser", "密码中的字符 %1 无法保存，请只用汉字、字母、数字和常用符号。")
+            .arg(missing.join(u' '));
+    return QString();
 }
 
 bool TLoginUser::IsReserved(const QString &userName)

@@ -30,6 +30,13 @@ struct TLoginUser
     // not valid cipher text fails with *error set.
     static bool PasswordMatches(const QString &storedKey, const QString &typed, QString *error = nullptr);
 
+    // Why a password could not be typed back at login once stored, or empty text when it can
+    // be set (an empty password means none). The stored form holds the 8-bit (GBK) bytes of the
+    // text and drops every character up to a blank at either end, so characters GBK lacks
+    // (emoji, rare ideographs) and blanks or control characters at either end are refused.
+    // Every place that sets a password asks this.
+    static QString PasswordProblem(const QString &password);
+
     // The reserved users that always exist and keep their rights.
     static bool IsReserved(const QString &userName);
     static QString AdminName();   // "管理员"

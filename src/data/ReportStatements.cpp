@@ -55,12 +55,18 @@ QString MoneyReportRows(const QString &base, const QString &date, const QString 
 QList<TReportColumn> MoneyReportColumns()
 {
     return {
-        {u"MoneySerial"_s, u"单据编号"_s, 80, false, false}, {u"MoneyDate"_s, u"单据日期"_s, 70, false, false},
-        {u"MoneyBook"_s, u"账簿名称"_s, 80, false, false},   {u"MoneyUser"_s, u"客户名称"_s, 100, false, false},
-        {u"MoneyIn"_s, u"收入"_s, 60, true, true},           {u"MoneyOut"_s, u"支出"_s, 60, true, true},
-        {u"MoneySum2"_s, u"合计"_s, 60, true, true},         {u"MoneyBalance"_s, u"累计"_s, 60, false, true},
-        {u"MoneyClerk"_s, u"业务员"_s, 50, false, false},    {u"MoneyReason"_s, u"收支种类"_s, 80, false, false},
-        {u"MoneyPay"_s, u"支付方式"_s, 70, false, false},    {u"MoneyRemark"_s, u"备注"_s, 150, false, false},
+        {u"MoneySerial"_s, u"单据编号"_s, 80, false, false, u"SZ-20261231001"_s},
+        {u"MoneyDate"_s, u"单据日期"_s, 70, false, false, u"2026-12-31"_s},
+        {u"MoneyBook"_s, u"账簿名称"_s, 80, false, false, QString()},
+        {u"MoneyUser"_s, u"客户名称"_s, 100, false, false, QString()},
+        {u"MoneyIn"_s, u"收入"_s, 60, true, true, QString()},
+        {u"MoneyOut"_s, u"支出"_s, 60, true, true, QString()},
+        {u"MoneySum2"_s, u"合计"_s, 60, true, true, QString()},
+        {u"MoneyBalance"_s, u"累计"_s, 60, false, true, QString()},
+        {u"MoneyClerk"_s, u"业务员"_s, 50, false, false, QString()},
+        {u"MoneyReason"_s, u"收支种类"_s, 80, false, false, QString()},
+        {u"MoneyPay"_s, u"支付方式"_s, 70, false, false, QString()},
+        {u"MoneyRemark"_s, u"备注"_s, 150, false, false, QString()},
     };
 }
 

@@ -24,7 +24,8 @@ QString MoneyReportOpeningFromTotals(const QString &base, const QDate &firstDate
 QString MoneyReportRows(const QString &base, const QString &date, const QString &firstDate, const QString &lastDate);
 
 // The columns of the money report in the grid's initial order: field, title, width in pixels,
-// and whether the footer sums the column (those are money, shown with two decimals).
+// whether the footer sums the column (those are money, shown with two decimals), and a text as
+// wide as the column's widest (empty: the width will do).
 struct TReportColumn
 {
     QString Field;
@@ -32,6 +33,7 @@ struct TReportColumn
     int Width = 64;
     bool Sum = false;
     bool Money = false;
+    QString Sample;
 };
 QList<TReportColumn> MoneyReportColumns();
 // Their field names (after MoneyIndex).

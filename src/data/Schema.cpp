@@ -339,7 +339,7 @@ bool Upgrade(const QSqlDatabase &db, QString *error, int *upgradedFrom, const De
     // file meanwhile.
     if (!q.exec(u"BEGIN IMMEDIATE"_s)) {
         if (error)
-            *error = q.lastError().text();
+            *error = tr("数据文件无法从版本 %1 升级到版本 %2：%3").arg(before).arg(definition.version).arg(q.lastError().text());
         return false;
     }
     QString problem;
@@ -418,7 +418,7 @@ void classify(Report &report, const QSqlError &error, const QString &file)
     switch (primaryCode(error)) {
     case kSqliteBusy:
     case kSqliteLocked:
-        add(Health::Busy, tr("数据文件正被另一个程序锁定（可能正在写入），请稍候再试。"));
+        add(Health::Busy, tr("数据文件正在被另一个程序使用并锁定（可能正在写入），请稍候再试，或先关闭那个程序。"));
         return;
     case kSqliteNotADb:
         add(Health::NotDataFile, tr("不是青柚流水帐的数据文件（%1）").arg(words));

@@ -14,8 +14,8 @@ TFrameGetPayReport::TFrameGetPayReport(TShareDM &dm, QWidget *parent)
     NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
     NotYet(btnSearch, u"待收待付单据筛选将在后续版本中提供"_s);
     const QString money = u"#,##0.00"_s;
-    AddReportColumn(u"GetPaySerial"_s, u"单据编号"_s, 80, TGridColumn::FooterStatic);
-    AddReportColumn(u"GetPayDate"_s, u"单据日期"_s, 70);
+    AddReportColumn(u"GetPaySerial"_s, u"单据编号"_s, 80, TGridColumn::FooterStatic, QString(), u"DS20261231001"_s);
+    AddReportColumn(u"GetPayDate"_s, u"单据日期"_s, 70, TGridColumn::FooterNone, QString(), u"2026-12-31"_s);
     AddReportColumn(u"GetPayBook"_s, u"账簿名称"_s, 80);
     AddReportColumn(u"GetPayUser"_s, u"客户名称"_s, 100);
     AddReportColumn(u"GetSum"_s, u"待收金额"_s, 60, TGridColumn::FooterSum, money);

@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -45,18 +46,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A dock title with the caption and a button that folds the panel to its title.
+// A dock title with the caption and a button that folds the panel to its title (▲) and unfolds
+// it again (▼). The main window does the folding, so that the side keeps its layout.
 class TDockTitle : public QWidget
 {
 public:
-    explicit TDockTitle(QDockWidget *dock)
+    TDockTitle(QDockWidget *dock, std::function<void(bool)> fold)
         : QWidget(dock)
-        , m_dock(dock)
     {
+        setObjectName(u"DockTitle"_s);
+        setAttribute(Qt::WA_StyledBackground); // the skins draw the caption bar
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(6, 2, 2, 2);
         m_caption = new QLabel(dock->windowTitle(), this);
@@ -64,38 +70,73 @@ public:
         f.setBold(true);
         m_caption->setFont(f);
         m_button = new QToolButton(this);
+        m_button->setObjectName(u"btnFold"_s);
         m_button->setAutoRaise(true);
         m_button->setFixedSize(16, 16);
-        m_button->setToolTip(u"最小化"_s);
-        m_button->setArrowType(Qt::UpArrow);
         layout->addWidget(m_caption, 1);
         layout->addWidget(m_button);
-        QObject::connect(m_button, &QToolButton::clicked, this, [this] { SetMinimized(!Minimized()); });
+        ShowFolded(false);
+        QObject::connect(m_button, &QToolButton::clicked, this, [this, fold] { fold(!m_folded); });
     }
-    bool Minimized() const { return m_dock->widget() && m_dock->widget()->isHidden(); }
-    void SetMinimized(bool minimized)
+    bool Folded() const { return m_folded; }
+    void ShowFolded(bool folded)
     {
-        if (!m_dock->widget())
-            return;
-        m_dock->widget()->setVisible(!minimized);
-        m_button->setArrowType(minimized ? Qt::DownArrow : Qt::UpArrow);
-        m_button->setToolTip(minimized ? u"还原"_s : u"最小化"_s);
+        m_folded = folded;
+        m_button->setArrowType(folded ? Qt::DownArrow : Qt::UpArrow);
+        m_button->setToolTip(folded ? u"还原"_s : u"最小化"_s);
     }
 
 private:
-    QDockWidget *m_dock;
     QLabel *m_caption;
     QToolButton *m_button;
+    bool m_folded = false;
 };
 
-QDockWidget *makePanel(QMainWindow *window, const QString &name, const QString &caption, QWidget *content)
+QDockWidget *makePanel(TFormMain *window, const QString &name, const QString &caption, QWidget *content)
 {
     auto *dock = new QDockWidget(caption, window);
     dock->setObjectName(name);
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     dock->setWidget(content);
-    dock->setTitleBarWidget(new TDockTitle(dock));
+    dock->setTitleBarWidget(new TDockTitle(dock, [window, dock](bool folded) { window->FoldPanel(dock, folded); }));
     return dock;
+}
+
+// A summary panel scrolls when the window leaves it less room than its figures need, rather
+// than being drawn over its neighbours or the status bar; it is as wide as its figures.
+class TPanelScroll : public QScrollArea
+{
+public:
+    TPanelScroll(QWidget *content, QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(content);
+        viewport()->setAutoFillBackground(false);
+        viewport()->installEventFilter(this);
+        content->setAutoFillBackground(false);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return QSize(widget()->minimumSizeHint().width() + bar, QScrollArea::minimumSizeHint().height());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Longer figures need a wider panel: tell the dock.
+        if (event->type() == QEvent::LayoutRequest && (watched == viewport() || watched == widget()))
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+TDockTitle *titleOf(const QDockWidget *panel)
+{
+    return panel ? dynamic_cast<TDockTitle *>(panel->titleBarWidget()) : nullptr;
 }
 
 // Only when a browser is set up; never in a headless run.
@@ -209,12 +250,33 @@ QString TFormMain::SupportEmail()
     return u"support@qybook.example"_s;
 }
 
+QSize TFormMain::MinimumSizeOn(const QRect &available)
+{
+    return QSize(std::min(850, available.width()), std::min(540, available.height()));
+}
+
+void TFormMain::RestoreWindowGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setMinimumSize(MinimumSizeOn(area));
+    // Where the window was last time, maximised or not (kept on the screen it now has).
+    bool restored = false;
+    if (QFileInfo::exists(LayoutFile())) {
+        const QSettings ini(LayoutFile(), QSettings::IniFormat);
+        restored = ini.status() == QSettings::NoError && restoreGeometry(ini.value(u"FormMain/Geometry"_s).toByteArray());
+    }
+    if (area.width() < 800)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else if (!restored)
+        move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
 void TFormMain::FormCreate()
 {
     setObjectName(u"FormMain"_s);
     setWindowIcon(AppImages::AppIcon());
     resize(900, 540);
-    setMinimumSize(850, 540);
     setDockNestingEnabled(true);
     m_selectedDate = QDate::currentDate();
 
@@ -231,13 +293,7 @@ void TFormMain::FormCreate()
     connect(FormMoneyEditor, &TFormMoneyEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
     TFrameMoneyReport1->SetDialogs(FormMoneyEditor, FormMoneySearch);
 
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen && screen->availableGeometry().width() >= 800) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    } else {
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
+    RestoreWindowGeometry();
     TFrameFinanceStat1->SetPeriodKind(0);
     FrameFinanceStat1->SetPeriodKind(1);
     FrameFinanceStat2->SetPeriodKind(2);
@@ -390,24 +446,27 @@ void TFormMain::createDocks()
     TFrameFinanceStat1->setObjectName(u"TFrameFinanceStat1"_s);
     FrameFinanceStat1->setObjectName(u"FrameFinanceStat1"_s);
     FrameFinanceStat2->setObjectName(u"FrameFinanceStat2"_s);
-    PanelDayStat = makePanel(this, u"PanelDayStat"_s, u"当日财务状况"_s, TFrameFinanceStat1);
-    PanelMonthStat = makePanel(this, u"PanelMonthStat"_s, u"本月财务状况"_s, FrameFinanceStat1);
-    PanelQuarterStat = makePanel(this, u"PanelQuarterStat"_s, u"本季度财务状况"_s, FrameFinanceStat2);
+    PanelDayStat = makePanel(this, u"PanelDayStat"_s, u"当日财务状况"_s, new TPanelScroll(TFrameFinanceStat1, this));
+    PanelMonthStat = makePanel(this, u"PanelMonthStat"_s, u"本月财务状况"_s, new TPanelScroll(FrameFinanceStat1, this));
+    PanelQuarterStat =
+        makePanel(this, u"PanelQuarterStat"_s, u"本季度财务状况"_s, new TPanelScroll(FrameFinanceStat2, this));
     addDockWidget(Qt::RightDockWidgetArea, PanelDayStat);
     splitDockWidget(PanelDayStat, PanelMonthStat, Qt::Vertical);
     splitDockWidget(PanelMonthStat, PanelQuarterStat, Qt::Vertical);
-    resizeDocks({PanelSystime, PanelDayStat}, {185, 152}, Qt::Horizontal);
-    resizeDocks({PanelSystime, PanelGuide}, {230, 160}, Qt::Vertical);
+    // The design layout, fitted to the window when the layout is restored.
+    m_leftLayout.width = 185;
+    m_leftLayout.heights = {{PanelSystime, 230}, {PanelGuide, 160}};
+    m_rightLayout.width = 152;
+    m_rightLayout.heights = {{PanelDayStat, 200}, {PanelMonthStat, 200}, {PanelQuarterStat, 200}};
+    ApplySide(Qt::LeftDockWidgetArea, m_leftLayout);
+    ApplySide(Qt::RightDockWidgetArea, m_rightLayout);
 
     const QList<QPair<QAction *, QDockWidget *>> views = {
         {ActionTime, PanelSystime}, {ActionGuide, PanelGuide}, {ActionDay, PanelDayStat},
         {ActionMonth, PanelMonthStat}, {ActionQutory, PanelQuarterStat}};
     for (const auto &[action, dock] : views) {
         QDockWidget *panel = dock;
-        connect(action, &QAction::triggered, this, [this, panel](bool checked) {
-            panel->setVisible(checked);
-            UpdateActions();
-        });
+        connect(action, &QAction::triggered, this, [this, panel](bool checked) { SetPanelShown(panel, checked); });
         connect(panel, &QDockWidget::visibilityChanged, this, &TFormMain::UpdateActions);
     }
     connect(SpTBXMonthDate1, &TSpTBXMonthDate::DateChanged, this, &TFormMain::SpTBXMonthDate1DateChanged);
@@ -467,25 +526,23 @@ void TFormMain::StartSequence()
     RestoreLayout();
 
     const QString file = m_dm.DefaultDataFile();
-    // A restore chosen in the last run takes effect now, before the file is opened.
-    bool applied = false;
-    QString error;
-    if (!TAccessDatabase::ApplyStagedRestore(file, &Schema::IsDataFile, &applied, &error))
-        m_dm.ShowMessageBox(error, mtError, mbOK);
-    else if (applied)
-        m_dm.ShowMessageBox(u"数据已从备份恢复。\r\n原来的数据保存在："_s
-                                + QDir::toNativeSeparators(TAccessDatabase::PreviousDataName(file)),
-                            mtInformation, mbOK);
-
-    if (!QFileInfo::exists(file)) {
-        m_dm.ShowMessageBox(u"数据库文件丢失！"_s, mtInformation, mbOK);
-        close();
-        return;
-    }
     if (m_dm.IsConnected())
         m_dm.CloseConnection();
-    if (!m_dm.OpenConnection(BuildJetConnectionString(file, TShareDM::DatabasePassword()), true, &error)) {
-        m_dm.ShowMessageBox(error, mtError, mbOK);
+    // The open takes the data file's lock first; a restore chosen in the last run is applied
+    // only then, and only when no other program has the file open.
+    QString error;
+    TShareDM::OpenError code = TShareDM::OpenError::None;
+    const bool opened =
+        m_dm.OpenConnection(BuildJetConnectionString(file, TShareDM::DatabasePassword()), true, &error, &code);
+    const TRestoreOutcome &restore = m_dm.StagedRestoreOutcome();
+    if (restore.state != TRestoreOutcome::State::None && restore.state != TRestoreOutcome::State::Blocked)
+        m_dm.ShowMessageBox(restore.message,
+                            restore.state == TRestoreOutcome::State::Applied ? mtInformation : mtError, mbOK);
+    if (!opened) {
+        if (code == TShareDM::OpenError::Missing)
+            m_dm.ShowMessageBox(u"数据库文件丢失！"_s, mtInformation, mbOK);
+        else
+            m_dm.ShowMessageBox(error, mtError, mbOK);
         close();
         return;
     }
@@ -612,74 +669,85 @@ void TFormMain::RestoreLayout()
         m_dm.WriteStringSetting(u"AutoPath"_s, path);
         QDir().mkpath(path);
     }
-    PanelQuarterStat->setVisible(m_dm.ReadBoolSetting(u"FinanceQutory"_s, false));
+    m_panelShown[PanelQuarterStat] = m_dm.ReadBoolSetting(u"FinanceQutory"_s, false);
 
     if (QFileInfo::exists(LayoutFile())) {
         QSettings ini(LayoutFile(), QSettings::IniFormat);
         if (ini.status() == QSettings::NoError) {
             restoreState(ini.value(u"FormMain/State"_s).toByteArray());
+            // Files of earlier versions name the panels that a collapse hid, as hidden ones.
+            QStringList hiddenByCollapse;
+            const auto side = [&](const QString &key, TSplitterBar *bar, TSideLayout &layout) {
+                layout.width = ini.value(key + u"/SplitterRestorePos"_s, layout.width).toInt();
+                bar->SetCollapsed(ini.value(key + u"/Collapsed"_s, false).toBool());
+                hiddenByCollapse += ini.value(key + u"/CollapsedPanels"_s).toStringList();
+            };
+            side(u"FormMain.Splitter1"_s, Splitter1, m_leftLayout);
+            side(u"FormMain.Splitter2"_s, Splitter2, m_rightLayout);
             const QList<QDockWidget *> docks = findChildren<QDockWidget *>();
             for (QDockWidget *dock : docks) {
                 const QString group = u"FormMain."_s + dock->objectName() + u'/';
                 if (ini.contains(group + u"Visible"_s))
-                    dock->setVisible(ini.value(group + u"Visible"_s).toBool());
-                if (auto *title = dynamic_cast<TDockTitle *>(dock->titleBarWidget()))
-                    title->SetMinimized(ini.value(group + u"Minimized"_s, false).toBool());
+                    m_panelShown[dock] = ini.value(group + u"Visible"_s).toBool();
+                if (hiddenByCollapse.contains(dock->objectName()))
+                    m_panelShown[dock] = true;
+                SetFolded(dock, ini.value(group + u"Minimized"_s, false).toBool());
+                const int height = ini.value(group + u"Height"_s, 0).toInt();
+                if (height > 0)
+                    (SideOf(dock) == Qt::LeftDockWidgetArea ? m_leftLayout : m_rightLayout).heights[dock] = height;
             }
-            m_leftWidth = ini.value(u"FormMain.Splitter1/SplitterRestorePos"_s, m_leftWidth).toInt();
-            m_rightWidth = ini.value(u"FormMain.Splitter2/SplitterRestorePos"_s, m_rightWidth).toInt();
-            const auto collapsed = [&](const QString &key, QList<QDockWidget *> &list, TSplitterBar *bar) {
-                const QStringList names = ini.value(key + u"/CollapsedPanels"_s).toStringList();
-                if (!ini.value(key + u"/Collapsed"_s, false).toBool())
-                    return;
-                list.clear();
-                for (const QString &n : names) {
-                    if (auto *dock = findChild<QDockWidget *>(n))
-                        list << dock;
-                }
-                bar->SetCollapsed(true);
-            };
-            collapsed(u"FormMain.Splitter1"_s, m_collapsedLeft, Splitter1);
-            collapsed(u"FormMain.Splitter2"_s, m_collapsedRight, Splitter2);
         }
+    }
+    const QList<QDockWidget *> docks = findChildren<QDockWidget *>();
+    for (QDockWidget *dock : docks)
+        ApplyPanelVisibility(dock);
+    // Sizes saved in a larger (say maximised) window are weights for the window as it is now.
+    for (const Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
+        if (!SideCollapsed(area))
+            ApplySide(area, area == Qt::LeftDockWidgetArea ? m_leftLayout : m_rightLayout);
     }
     ApplySkin(m_dm.ReadStringSetting(u"SoftSkin"_s, u"Office 2007 Blue"_s));
     m_dm.SetWorkDate(QDate::currentDate());
     TFrameMoneyReport1->LoadColumnLayout();
     TFrameGetPayReport1->LoadColumnLayout();
+    TFrameCustomStat1->LoadColumnLayout();
     UpdateActions();
 }
 
 void TFormMain::SaveLayout()
 {
     m_dm.WriteStringSetting(u"SoftSkin"_s, Skins::CurrentSkin());
-    m_dm.WriteBoolSetting(u"FinanceQutory"_s, !PanelQuarterStat->isHidden());
+    m_dm.WriteBoolSetting(u"FinanceQutory"_s, PanelShown(PanelQuarterStat));
 
+    for (const Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
+        if (!SideCollapsed(area))
+            (area == Qt::LeftDockWidgetArea ? m_leftLayout : m_rightLayout) = CaptureSide(area);
+    }
     QSettings ini(LayoutFile(), QSettings::IniFormat);
     ini.clear();
+    ini.setValue(u"FormMain/Geometry"_s, saveGeometry());
     ini.setValue(u"FormMain/State"_s, saveState());
     const QList<QDockWidget *> docks = findChildren<QDockWidget *>();
     for (QDockWidget *dock : docks) {
         const QString group = u"FormMain."_s + dock->objectName() + u'/';
-        ini.setValue(group + u"Visible"_s, !dock->isHidden());
+        ini.setValue(group + u"Visible"_s, PanelShown(dock));
         ini.setValue(group + u"DockedTo"_s, QString::fromLatin1(kDockArea(dockWidgetArea(dock))));
         ini.setValue(group + u"Floating"_s, dock->isFloating());
-        if (auto *title = dynamic_cast<TDockTitle *>(dock->titleBarWidget()))
-            ini.setValue(group + u"Minimized"_s, title->Minimized());
+        ini.setValue(group + u"Minimized"_s, PanelFolded(dock));
+        const TSideLayout &layout = SideOf(dock) == Qt::LeftDockWidgetArea ? m_leftLayout : m_rightLayout;
+        if (layout.heights.value(dock) > 0)
+            ini.setValue(group + u"Height"_s, layout.heights.value(dock));
     }
-    const auto side = [&](const QString &key, Qt::DockWidgetArea area, int width, const QList<QDockWidget *> &list) {
-        ini.setValue(key + u"/SplitterRestorePos"_s, width);
+    const auto side = [&](const QString &key, Qt::DockWidgetArea area, const TSideLayout &layout) {
+        ini.setValue(key + u"/SplitterRestorePos"_s, layout.width);
         ini.setValue(key + u"/Collapsed"_s, SideCollapsed(area));
-        QStringList names;
-        for (QDockWidget *d : list)
-            names << d->objectName();
-        ini.setValue(key + u"/CollapsedPanels"_s, names);
     };
-    side(u"FormMain.Splitter1"_s, Qt::LeftDockWidgetArea, m_leftWidth, m_collapsedLeft);
-    side(u"FormMain.Splitter2"_s, Qt::RightDockWidgetArea, m_rightWidth, m_collapsedRight);
+    side(u"FormMain.Splitter1"_s, Qt::LeftDockWidgetArea, m_leftLayout);
+    side(u"FormMain.Splitter2"_s, Qt::RightDockWidgetArea, m_rightLayout);
     ini.sync();
     TFrameMoneyReport1->SaveColumnLayout();
     TFrameGetPayReport1->SaveColumnLayout();
+    TFrameCustomStat1->SaveColumnLayout();
 }
 
 void TFormMain::ApplySkin(const QString &name)
@@ -703,38 +771,146 @@ QList<QDockWidget *> TFormMain::Docks(Qt::DockWidgetArea area) const
     return out;
 }
 
+QList<QDockWidget *> TFormMain::SidePanels(Qt::DockWidgetArea area) const
+{
+    QList<QDockWidget *> panels = Docks(area);
+    std::stable_sort(panels.begin(), panels.end(),
+                     [](const QDockWidget *a, const QDockWidget *b) { return a->y() < b->y(); });
+    return panels;
+}
+
+Qt::DockWidgetArea TFormMain::SideOf(QDockWidget *panel) const
+{
+    return panel && !panel->isFloating() ? dockWidgetArea(panel) : Qt::NoDockWidgetArea;
+}
+
 bool TFormMain::SideCollapsed(Qt::DockWidgetArea area) const
 {
-    return (area == Qt::LeftDockWidgetArea ? Splitter1 : Splitter2)->Collapsed();
+    if (area == Qt::LeftDockWidgetArea)
+        return Splitter1->Collapsed();
+    if (area == Qt::RightDockWidgetArea)
+        return Splitter2->Collapsed();
+    return false;
+}
+
+void TFormMain::ApplyPanelVisibility(QDockWidget *panel)
+{
+    const bool show = PanelShown(panel) && !SideCollapsed(SideOf(panel));
+    if (panel->isHidden() == show)
+        panel->setVisible(show);
+}
+
+void TFormMain::SetPanelShown(QDockWidget *panel, bool shown)
+{
+    m_panelShown[panel] = shown;
+    const Qt::DockWidgetArea area = SideOf(panel);
+    // A panel asked for on a collapsed side brings the side back.
+    if (shown && SideCollapsed(area))
+        ToggleSide(area);
+    else
+        ApplyPanelVisibility(panel);
+    UpdateActions();
+}
+
+bool TFormMain::PanelFolded(QDockWidget *panel) const
+{
+    const TDockTitle *title = titleOf(panel);
+    return title && title->Folded();
+}
+
+void TFormMain::SetFolded(QDockWidget *panel, bool folded)
+{
+    TDockTitle *title = titleOf(panel);
+    if (!title || !panel->widget())
+        return;
+    // Folded, the panel is its caption only and the rest of the side goes to its neighbours.
+    // The content stays (at no height): a hidden one would make the panel, and with it the
+    // whole side, as narrow as the caption.
+    panel->widget()->setMaximumHeight(folded ? 0 : QWIDGETSIZE_MAX);
+    title->ShowFolded(folded);
+}
+
+void TFormMain::FoldPanel(QDockWidget *panel, bool folded)
+{
+    if (!panel || PanelFolded(panel) == folded)
+        return;
+    const Qt::DockWidgetArea area = SideOf(panel);
+    const bool side = (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) && !SideCollapsed(area);
+    TSideLayout &layout = area == Qt::LeftDockWidgetArea ? m_leftLayout : m_rightLayout;
+    if (side && folded)
+        layout = CaptureSide(area);
+    SetFolded(panel, folded);
+    // The side keeps its width; unfolding gives back the heights from before the fold.
+    if (side)
+        ApplySide(area, layout);
+}
+
+TFormMain::TSideLayout TFormMain::CaptureSide(Qt::DockWidgetArea area) const
+{
+    // Panels that are folded or hidden now keep the sizes they had before.
+    TSideLayout layout = area == Qt::LeftDockWidgetArea ? m_leftLayout : m_rightLayout;
+    int width = 0;
+    for (QDockWidget *panel : SidePanels(area)) {
+        if (panel->isHidden())
+            continue;
+        width = std::max(width, panel->width());
+        if (!PanelFolded(panel))
+            layout.heights[panel] = panel->height();
+    }
+    if (width > 0)
+        layout.width = width;
+    return layout;
+}
+
+void TFormMain::ApplySide(Qt::DockWidgetArea area, const TSideLayout &layout)
+{
+    QList<QDockWidget *> panels;
+    QList<int> heights;
+    QDockWidget *first = nullptr;
+    for (QDockWidget *panel : SidePanels(area)) {
+        if (panel->isHidden())
+            continue;
+        if (!first)
+            first = panel;
+        if (!PanelFolded(panel) && layout.heights.value(panel) > 0) {
+            panels << panel;
+            heights << layout.heights.value(panel);
+        }
+    }
+    if (!first)
+        return;
+    if (layout.width > 0)
+        resizeDocks({first}, {layout.width}, Qt::Horizontal);
+    if (!panels.isEmpty())
+        resizeDocks(panels, heights, Qt::Vertical);
 }
 
 void TFormMain::ToggleSide(Qt::DockWidgetArea area)
 {
-    const bool left = area == Qt::LeftDockWidgetArea;
-    TSplitterBar *bar = left ? Splitter1 : Splitter2;
-    QList<QDockWidget *> &hidden = left ? m_collapsedLeft : m_collapsedRight;
-    int &width = left ? m_leftWidth : m_rightWidth;
-    if (!bar->Collapsed()) {
-        hidden.clear();
-        for (QDockWidget *d : Docks(area)) {
-            if (!d->isHidden()) {
-                hidden << d;
-                width = d->width();
-            }
-        }
-        for (QDockWidget *d : std::as_const(hidden))
-            d->hide();
-        bar->SetCollapsed(true);
-    } else {
-        const QList<QDockWidget *> panels = hidden.isEmpty() ? Docks(area) : hidden;
-        for (QDockWidget *d : panels)
-            d->show();
-        if (!panels.isEmpty())
-            resizeDocks({panels.first()}, {width}, Qt::Horizontal);
-        hidden.clear();
-        bar->SetCollapsed(false);
-    }
+    TSplitterBar *bar = area == Qt::LeftDockWidgetArea ? Splitter1 : Splitter2;
+    TSideLayout &layout = area == Qt::LeftDockWidgetArea ? m_leftLayout : m_rightLayout;
+    // The side goes and comes back as it was; each panel keeps its own visibility.
+    const bool collapse = !bar->Collapsed();
+    if (collapse)
+        layout = CaptureSide(area);
+    bar->SetCollapsed(collapse);
+    for (QDockWidget *panel : Docks(area))
+        ApplyPanelVisibility(panel);
+    if (!collapse)
+        ApplySide(area, layout);
     UpdateActions();
+}
+
+QMenu *TFormMain::createPopupMenu()
+{
+    // The panels are shown and hidden through their own commands, never behind their backs.
+    auto *menu = new QMenu(this);
+    for (QAction *a : {ActionTime, ActionGuide, ActionDay, ActionMonth, ActionQutory})
+        menu->addAction(a);
+    menu->addSeparator();
+    menu->addAction(ActionLeft);
+    menu->addAction(ActionRight);
+    return menu;
 }
 
 void TFormMain::UpdateActions()
@@ -752,18 +928,18 @@ void TFormMain::UpdateActions()
     ActionPay->setToolTip(ActionGet->toolTip());
     ActionLeft->setChecked(!SideCollapsed(Qt::LeftDockWidgetArea));
     ActionRight->setChecked(!SideCollapsed(Qt::RightDockWidgetArea));
-    ActionTime->setChecked(!PanelSystime->isHidden());
-    ActionGuide->setChecked(!PanelGuide->isHidden());
-    ActionDay->setChecked(!PanelDayStat->isHidden());
-    ActionMonth->setChecked(!PanelMonthStat->isHidden());
-    ActionQutory->setChecked(!PanelQuarterStat->isHidden());
+    ActionTime->setChecked(PanelShown(PanelSystime));
+    ActionGuide->setChecked(PanelShown(PanelGuide));
+    ActionDay->setChecked(PanelShown(PanelDayStat));
+    ActionMonth->setChecked(PanelShown(PanelMonthStat));
+    ActionQutory->setChecked(PanelShown(PanelQuarterStat));
 }
 
 // --- commands ----------------------------------------------------------------------------------------
 
 void TFormMain::SpTBXItem5Click()
 {
-    m_dm.OpenUrl(QUrl(HomePage()));
+    m_dm.OpenPage(QUrl(HomePage()), u"网页"_s);
 }
 
 void TFormMain::SpTBXItem22Click()
@@ -815,15 +991,20 @@ void TFormMain::ActionRestoreDataExecute()
 {
     if (!m_dm.LoginUser().UserRestore)
         return;
-    if (m_dm.RestoreData())
-        QTimer::singleShot(0, this, &QWidget::close); // the program ends normally, backup included
+    if (!m_dm.RestoreData())
+        return;
+    // The program ends normally (automatic backup included) and starts again.
+    m_restartRequested = true;
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TFormMain::ActionClearDataExecute()
 {
     if (m_dm.LoginUser().UserName != TLoginUser::AdminName())
         return;
-    if (m_dm.ShowMessageBox(u"确定要清空当前数据？\n\r警告：数据清空后无法恢复！！"_s, mtWarning, mbYes | mbCancel) != mrYes)
+    if (m_dm.ShowMessageBox(u"确定要清空当前数据？\n\r警告：数据清空后无法恢复！！"_s, mtWarning, mbYes | mbCancel, 0,
+                            mbCancel)
+        != mrYes)
         return;
     m_dm.ClearData();
     // Not showing vouchers that no longer exist.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QMainWindow>
 
 class QAction;
 class QActionGroup;
+class QScreen;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -56,6 +58,21 @@ public:
     static QString HomePage();
     static QString SupportEmail();
 
+    // The window's smallest size on a screen with this free area: 850 × 540, or the screen's
+    // own size where it is smaller.
+    static QSize MinimumSizeOn(const QRect &available);
+    // A panel's own visibility, as 查看 shows it and the layout keeps it. A collapsed side hides
+    // its panels without changing it.
+    bool PanelShown(QDockWidget *panel) const { return m_panelShown.value(panel, true); }
+    void SetPanelShown(QDockWidget *panel, bool shown);
+    // Folds a panel to its caption (▲) or unfolds it (▼).
+    void FoldPanel(QDockWidget *panel, bool folded);
+    bool PanelFolded(QDockWidget *panel) const;
+    bool SideCollapsed(Qt::DockWidgetArea area) const;
+    // Set when the user asked to start the program again (after a restore); the program main
+    // starts the new copy once this one has let go of its data file.
+    bool RestartRequested() const { return m_restartRequested; }
+
     // Components, named as the program's documentation names them.
     QAction *ActionMoneyIn, *ActionMoneyOut, *ActionGet, *ActionPay, *ActionLeft, *ActionRight, *ActionExit;
     QAction *ActionReLogin, *ActionBackupData, *ActionRestoreData, *ActionClearData, *ActionSetting, *ActiontSysExit;
@@ -87,6 +104,7 @@ Q_SIGNALS:
     void SummaryRefreshed();
 
 protected:
+    QMenu *createPopupMenu() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -102,8 +120,23 @@ private:
     void SpTBXTabControl1ActiveTabChange(int index);
     void SpTBXMonthDate1DateChanged(const QDate &date);
     void ToggleSide(Qt::DockWidgetArea area);
-    bool SideCollapsed(Qt::DockWidgetArea area) const;
     QList<QDockWidget *> Docks(Qt::DockWidgetArea area) const;
+    // The panels of a side in their top-to-bottom order, docked there whether shown or not.
+    QList<QDockWidget *> SidePanels(Qt::DockWidgetArea area) const;
+    Qt::DockWidgetArea SideOf(QDockWidget *panel) const;
+    // Shows or hides the panel as its own visibility and its side's state say.
+    void ApplyPanelVisibility(QDockWidget *panel);
+    // The width of a side and the heights of its unfolded panels as they are now, and putting
+    // them back (sizes are weights: the side is fitted to the window as it is).
+    struct TSideLayout
+    {
+        int width = 0;
+        QHash<QDockWidget *, int> heights;
+    };
+    TSideLayout CaptureSide(Qt::DockWidgetArea area) const;
+    void ApplySide(Qt::DockWidgetArea area, const TSideLayout &layout);
+    void SetFolded(QDockWidget *panel, bool folded);
+    void RestoreWindowGeometry();
     void SpTBXItem5Click();
     void SpTBXItem22Click();
     void ActionMoneyInExecute();
@@ -124,9 +157,10 @@ private:
     bool m_started = false;
     bool m_reloadPending = false;
     int m_refreshStatCount = 0;
-    // Docks hidden by collapsing a side, to bring back on restore.
-    QList<QDockWidget *> m_collapsedLeft, m_collapsedRight;
-    int m_leftWidth = 185, m_rightWidth = 152;
+    bool m_restartRequested = false;
+    QHash<QDockWidget *, bool> m_panelShown;
+    // Each side's layout from before it was collapsed or a panel of it was folded.
+    TSideLayout m_leftLayout, m_rightLayout;
 };
 
 // The thin clickable bar between a side dock and the centre that collapses and restores it.

@@ -37,10 +37,11 @@ void TFrameCustomStat::BuildStatistics()
         QString field, caption;
         int width;
         bool sum;
+        QString sample = {}; // a typical text the column starts wide enough for
     };
     const QList<Column> columns = {
-        {u"DateStr"_s, u"日期"_s, 80, false},          {u"weekStr"_s, u"周"_s, 80, false},
-        {u"monthStr"_s, u"月份"_s, 80, false},         {u"quarterStr"_s, u"季度"_s, 80, false},
+        {u"DateStr"_s, u"日期"_s, 80, false, u"2026年12月31日"_s}, {u"weekStr"_s, u"周"_s, 80, false, u"2026年52周"_s},
+        {u"monthStr"_s, u"月份"_s, 80, false, u"2026年12月"_s},    {u"quarterStr"_s, u"季度"_s, 80, false, u"2026年第4季"_s},
         {u"MoneyBook"_s, u"账簿名称"_s, 100, false},   {u"MoneyUser"_s, u"客户名称"_s, 100, false},
         {u"MoneyClerk"_s, u"业务员"_s, 60, false},     {u"MoneyReason"_s, u"收支种类"_s, 80, false},
         {u"SumMoneyIn"_s, u"财务收支|收入"_s, 60, true}, {u"SumMoneyOut"_s, u"财务收支|支出"_s, 60, true},
@@ -55,10 +56,28 @@ void TFrameCustomStat::BuildStatistics()
     number.Width = 50;
     number.RowNumber = true;
     number.Footer = TGridColumn::FooterStatic;
+    number.SampleText = u"共 9999 条"_s;
     DBGridEh1->AddColumn(number);
-    for (const Column &c : columns)
-        m_dm.AddGridColumn(DBGridEh1, c.field, c.caption, c.width, true,
-                           c.sum ? TGridColumn::FooterSum : TGridColumn::FooterNone, c.sum ? u"0.##"_s : QString());
+    for (const Column &c : columns) {
+        if (m_dm.AddGridColumn(DBGridEh1, c.field, c.caption, c.width, true,
+                               c.sum ? TGridColumn::FooterSum : TGridColumn::FooterNone, c.sum ? u"0.##"_s : QString())
+            && !c.sample.isEmpty()) {
+            DBGridEh1->Column(DBGridEh1->ColumnCount() - 1).SampleText = c.sample;
+        }
+    }
+    DBGridEh1->UpdateColumns();
     ShowRowCount(ADOQueryMoneyStat.recordCount());
     ADOQueryMoneyStat.gotoBookmark(mark);
+}
+
+void TFrameCustomStat::LoadColumnLayout()
+{
+    LoadLayout(LayoutSection());
+}
+
+void TFrameCustomStat::SaveColumnLayout()
+{
+    // Never built in this run: the stored layout stays as it is.
+    if (DBGridEh1->ColumnCount() > 0)
+        SaveLayout(LayoutSection());
 }

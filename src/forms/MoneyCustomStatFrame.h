@@ -17,6 +17,11 @@ public:
 
     void BuildStatistics();
     int BuildCount() const { return m_buildCount; }
+    // The grid's layout in DBGrid.ini; the columns follow the grouping and are made at every
+    // build, so the stored layout is applied to them as they come.
+    void LoadColumnLayout();
+    void SaveColumnLayout();
+    static QString LayoutSection() { return QStringLiteral("CustomStatDBGrid"); }
 
 private:
     int m_buildCount = 0;

@@ -20,7 +20,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -265,15 +264,18 @@ bool TFormMoneyEditor::SaveMoney()
         return false;
     if (!m_dm.RequireText(cbxMoneyPay, u"请选择单据的支付方式"_s))
         return false;
+    // Read once from the typed text: what is stored is what the input shows.
+    const InputText::DecimalInput sum = InputText::ParseAmount(edMoneySum->text());
+    if (sum.status == InputText::DecimalInput::Status::Empty)
+        edMoneySum->clear(); // a lone point is no amount
     if (!m_dm.RequireText(edMoneySum, u"请输入单据金额"_s))
         return false;
-
-    // Amounts are kept to the cent, as they are shown.
-    const double sum = std::round(edMoneySum->Value() * 100.0) / 100.0;
+    if (!sum.ok())
+        return m_dm.RejectInput(edMoneySum, u"金额超出范围"_s);
     QList<TFieldValue> values = {
         {u"MoneySerial"_s, edMoneySerial->text()},   {u"MoneyDate"_s, dtMoneyDate->date()},
         {u"MoneyBook"_s, cbxMoneyBook->currentText()}, {u"MoneyUser"_s, cbxMoneyUser->text()},
-        {u"MoneySum"_s, sum},                        {u"MoneyReason"_s, cbxMoneyReason->currentText()},
+        {u"MoneySum"_s, sum.value},                      {u"MoneyReason"_s, cbxMoneyReason->currentText()},
         {u"MoneyClerk"_s, cbxMoneyClerk->currentText()}, {u"MoneyPay"_s, cbxMoneyPay->currentText()},
         {u"MoneyRemark"_s, edMoneyRemark->text()},
     };
@@ -318,7 +320,7 @@ void TFormMoneyEditor::ActionDeleteMoneyExecute()
     if (!m_dm.CheckDeleteRight())
         return;
     if (m_dm.ShowMessageBox(u"确定要删除该单据，删除单据的同时会影响单据相关的账簿的收支余额！"_s, mtInformation,
-                            mbYes | mbCancel)
+                            mbYes | mbCancel, 0, mbCancel)
         != mrYes)
         return;
     m_dm.ExecSQL(u"delete from MoneyRecord where MoneyIndex="_s + QString::number(RecordIndex));

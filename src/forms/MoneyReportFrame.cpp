@@ -21,7 +21,7 @@ TFrameMoneyReport::TFrameMoneyReport(TShareDM &dm, QWidget *parent)
     for (const ReportStatements::TReportColumn &c : ReportStatements::MoneyReportColumns()) {
         AddReportColumn(c.Field, c.Title, c.Width,
                         first ? TGridColumn::FooterStatic : (c.Sum ? TGridColumn::FooterSum : TGridColumn::FooterNone),
-                        c.Money ? u"#,##0.00"_s : QString());
+                        c.Money ? u"#,##0.00"_s : QString(), c.Sample);
         first = false;
     }
     ADOQueryMoneyReport.setReusable(true);

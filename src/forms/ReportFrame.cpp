@@ -43,7 +43,7 @@ void TReportFrame::btnExportClick()
 }
 
 void TReportFrame::AddReportColumn(const QString &field, const QString &title, int width,
-                                   TGridColumn::FooterType footer, const QString &format)
+                                   TGridColumn::FooterType footer, const QString &format, const QString &sample)
 {
     TGridColumn c;
     c.FieldName = field;
@@ -51,6 +51,7 @@ void TReportFrame::AddReportColumn(const QString &field, const QString &title, i
     c.Width = width;
     c.Footer = footer;
     c.DisplayFormat = format;
+    c.SampleText = sample;
     DBGridEh1->AddColumn(c);
 }
 

@@ -35,23 +35,46 @@ Look lookOf(const QString &name)
             QColor(227, 239, 255), QColor(175, 210, 255), QColor(21, 66, 139),   QColor(101, 147, 207)};
 }
 
+// A grey halfway between a text colour and the colour it stands on: visibly not usable, still
+// legible, in light and dark looks alike.
+QColor greyBetween(const QColor &text, const QColor &back)
+{
+    return QColor::fromHsl(0, 0, (text.lightness() + back.lightness()) / 2);
+}
+
+QColor mix(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 QString styleSheetFor(const Look &l)
 {
     const auto c = [](const QColor &color) { return color.name(); };
+    // The bars' own text colour is set for every state, so the disabled and checked states
+    // need theirs: grey when disabled, dark on the light highlight when checked.
+    const QColor disabled = greyBetween(l.barText, mix(l.bar1, l.bar2));
+    const QColor checked = l.highlight.lighter(115);
     return uR"(
 QMenuBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); color: %3; }
 QMenuBar::item:selected { background: %4; color: black; }
+QMenuBar::item:disabled { color: %7; }
 QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); border-bottom: 1px solid %5; spacing: 4px; }
 QToolBar QToolButton { color: %3; padding: 2px 6px; }
 QToolBar QToolButton:hover { background: %4; border: 1px solid %5; border-radius: 3px; color: black; }
+QToolBar QToolButton:checked { background: %8; border: 1px solid %5; border-radius: 3px; color: black; }
+QToolBar QToolButton:checked:hover { background: %4; }
+QToolBar QToolButton:disabled { color: %7; background: transparent; border: none; }
 QStatusBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); color: %3; }
 QStatusBar QLabel { color: %3; }
 QDockWidget { color: %3; }
 QDockWidget::title { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); padding: 3px; border: 1px solid %5; }
+QWidget#DockTitle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); border: 1px solid %5; }
+QWidget#DockTitle QLabel { color: %3; }
 QTabBar::tab { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); color: %3; border: 1px solid %5; padding: 4px 12px; }
 QTabBar::tab:selected { background: %6; color: black; }
+QTabBar::tab:disabled { color: %7; }
 QFrame#SplitterBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); border: 1px solid %5; }
-)"_s.arg(c(l.bar1), c(l.bar2), c(l.barText), c(l.highlight), c(l.border), c(l.base));
+)"_s.arg(c(l.bar1), c(l.bar2), c(l.barText), c(l.highlight), c(l.border), c(l.base), c(disabled), c(checked));
 }
 
 } // namespace
@@ -90,6 +113,12 @@ QString ApplySkin(const QString &name)
         p.setColor(QPalette::HighlightedText, l.highlightText);
         p.setColor(QPalette::ToolTipBase, l.toolTip);
         p.setColor(QPalette::ToolTipText, Qt::black);
+        // Set for every colour group above; a disabled command must look disabled.
+        const QColor grey = greyBetween(l.text, l.window);
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, role, grey);
+        p.setColor(QPalette::Disabled, QPalette::Base, l.window);
+        p.setColor(QPalette::Disabled, QPalette::Light, l.window);
         QApplication::setPalette(p);
         app->setStyleSheet(styleSheetFor(l));
     }

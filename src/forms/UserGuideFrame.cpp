@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QStringList TFrameUserGuide::Captions()
@@ -26,12 +28,10 @@ TFrameUserGuide::TFrameUserGuide(TShareDM &dm, QWidget *parent)
     , m_dm(dm)
 {
     setObjectName(u"FrameUserGuide"_s);
-    const QList<int> tops = {8, 25, 42, 59, 76, 93, 110, 128};
     const QStringList captions = Captions();
     for (int i = 0; i < captions.size(); ++i) {
         auto *label = new QLabel(captions.at(i), this);
         label->setObjectName(u"SpTBXLabel"_s + QString::number(i + 1));
-        label->setGeometry(8, tops.at(i), 150, 15);
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, Qt::blue);
         label->setPalette(p);
@@ -39,7 +39,43 @@ TFrameUserGuide::TFrameUserGuide(TShareDM &dm, QWidget *parent)
         label->installEventFilter(this);
         m_links.append(label);
     }
-    setMinimumHeight(150);
+    PlaceLinks();
+}
+
+void TFrameUserGuide::PlaceLinks()
+{
+    // 150 × 13 at tops 8, 25, 42 … where the font allows; a taller font gets taller labels, so
+    // that the hover underline (drawn under the text) is never cut off.
+    // The text's own line (a fallback font for the Chinese may make it taller than the font's).
+    const QFontMetrics fm(font());
+    int height = std::max({13, fm.height(), fm.ascent() + fm.underlinePos() + fm.lineWidth() + 1});
+    for (const QLabel *label : std::as_const(m_links))
+        height = std::max(height, label->sizeHint().height());
+    const int step = std::max(17, height + 1);
+    int top = 8;
+    for (QLabel *label : std::as_const(m_links)) {
+        label->setGeometry(8, top, std::max(150, label->sizeHint().width() + 4), height);
+        top += step;
+    }
+    m_minimumSize = QSize(8 + 150, top - step + height + 8);
+    updateGeometry();
+}
+
+QSize TFrameUserGuide::minimumSizeHint() const
+{
+    return m_minimumSize;
+}
+
+QSize TFrameUserGuide::sizeHint() const
+{
+    return m_minimumSize;
+}
+
+void TFrameUserGuide::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        PlaceLinks();
 }
 
 void TFrameUserGuide::OpenPage(int index)
@@ -47,7 +83,7 @@ void TFrameUserGuide::OpenPage(int index)
     if (index < 0 || index >= Pages().size())
         return;
     // Whatever the current directory is: always the program's own folder.
-    m_dm.OpenUrl(QUrl::fromLocalFile(m_dm.GetAppPath() + u"UserGuide/"_s + Pages().at(index)));
+    m_dm.OpenPage(QUrl::fromLocalFile(m_dm.GetAppPath() + u"UserGuide/"_s + Pages().at(index)), u"帮助页面"_s);
 }
 
 bool TFrameUserGuide::eventFilter(QObject *watched, QEvent *event)

@@ -18,10 +18,18 @@ public:
     // Opens page `index` (0..7).
     void OpenPage(int index);
 
+    // Room for the eight links, whatever the font.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void PlaceLinks();
+
     TShareDM &m_dm;
     QList<QLabel *> m_links;
+    QSize m_minimumSize;
 };

@@ -174,6 +174,20 @@ QString FromAnsi(const QByteArray &bytes)
     return IcuAvailable() ? IcuFromAnsi(bytes) : Iconv::FromAnsi(bytes);
 }
 
+QStringList Unrepresentable(const QString &text)
+{
+    QStringList missing;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (FromAnsi(ToAnsi(character)) != character && !missing.contains(character))
+            missing << character;
+        i += length;
+    }
+    return missing;
+}
+
 int Gb2312AreaCode(QChar c)
 {
     const QByteArray bytes = ToAnsi(QString(c));

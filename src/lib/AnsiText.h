@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 // The program's 8-bit "ANSI" text: GBK as Chinese Windows has it (code page 936, with the
 // euro sign at 0x80). Passwords are enciphered in these bytes and the pinyin initials are
@@ -13,6 +14,10 @@ namespace AnsiText {
 QByteArray ToAnsi(const QString &text);
 // Text of GBK bytes; invalid or truncated sequences become U+FFFD.
 QString FromAnsi(const QByteArray &bytes);
+
+// The characters of Text (each once, in order) that do not come back unchanged from the 8-bit
+// character set: ToAnsi would store them as '?'.
+QStringList Unrepresentable(const QString &text);
 
 // GB2312 area-position code of C, (first byte - 160) * 100 + (second byte - 160), when C is
 // a double-byte character with both bytes >= 0xA0; -1 for anything else.

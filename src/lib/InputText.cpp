@@ -187,6 +187,59 @@ double NumberValue(const QString &text)
     return ParseDigitsAndPoints(DigitsAndPoints(text));
 }
 
+DecimalInput ParseDecimal(const QString &text, int decimals, double limit)
+{
+    using Status = DecimalInput::Status;
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negative = t.front() == u'-';
+        t.remove(0, 1);
+    }
+    if (t.isEmpty() || t == u"."_s)
+        return {negative ? Status::Invalid : Status::Empty, 0};
+    const qsizetype point = t.indexOf(u'.');
+    QString whole = point < 0 ? t : t.left(point);
+    const QString fraction = point < 0 ? QString() : t.mid(point + 1);
+    whole.remove(u',');
+    if (t.count(u'.') > 1 || (whole.isEmpty() && fraction.isEmpty())
+        || !std::all_of(whole.cbegin(), whole.cend(), IsAsciiDigit)
+        || !std::all_of(fraction.cbegin(), fraction.cend(), IsAsciiDigit))
+        return {Status::Invalid, 0};
+
+    // All the digits that are kept, as one integer in units of the last decimal.
+    decimals = std::clamp(decimals, 0, 15);
+    qsizetype lead = 0;
+    while (lead < whole.size() && whole.at(lead) == u'0')
+        ++lead;
+    whole.remove(0, lead);
+    if (whole.size() > 20)
+        return {Status::OutOfRange, 0};
+    QString digits = whole + fraction.left(decimals).leftJustified(decimals, u'0');
+    if (fraction.size() > decimals && fraction.at(decimals) >= u'5') {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == u'9'; --i)
+            digits[i] = u'0';
+        if (i < 0)
+            digits.prepend(u'1');
+        else
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+    }
+    if (digits.isEmpty())
+        digits = u"0"_s;
+    const QString exact = decimals == 0 ? digits : digits.left(digits.size() - decimals) + u'.' + digits.right(decimals);
+    bool ok = false;
+    const double magnitude = QLocale::c().toDouble(exact, &ok);
+    if (!ok || !std::isfinite(magnitude) || magnitude >= limit)
+        return {Status::OutOfRange, 0};
+    return {Status::Ok, negative && magnitude != 0 ? -magnitude : magnitude};
+}
+
+DecimalInput ParseAmount(const QString &text)
+{
+    return ParseDecimal(text, 2, AmountLimit);
+}
+
 QString PlainNumber(double value)
 {
     if (!std::isfinite(value))

@@ -43,6 +43,30 @@ QString CleanNumberText(const QString &text);
 // read as a number (a lone ".", "1.2.3").
 double NumberValue(const QString &text);
 
+// A number read from the text a person typed (or a file held): exactly as decimal text, then
+// rounded once, half away from zero, to a number of decimals; so what is stored is what the
+// input shows, and 1.005 is 1.01 whichever way it reaches the database.
+struct DecimalInput
+{
+    enum class Status {
+        Empty,      // nothing, or a lone point
+        Invalid,    // not a number
+        OutOfRange, // its magnitude, once rounded, reaches the limit
+        Ok
+    };
+    Status status = Status::Empty;
+    double value = 0; // the rounded value, when Ok
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Reads an optional sign, digits (grouping commas allowed before the point), an optional
+// point and digits, with blanks around; anything else is Invalid.
+DecimalInput ParseDecimal(const QString &text, int decimals, double limit);
+
+// Money: two decimals, below 10^11 so every cent stays exact in the database and in sums.
+inline constexpr double AmountLimit = 1e11;
+DecimalInput ParseAmount(const QString &text);
+
 // Value as plain text, as a user would type it: no grouping, no exponent, no trailing zeros,
 // at most 15 significant digits ("15.5", "0.3" for 0.1 + 0.2). Empty for NaN and infinity.
 QString PlainNumber(double value);

@@ -6,16 +6,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +46,41 @@ QString IncrementSerial(const QString &serial)
             break; // stepped without wrapping: no carry
     }
     return s;
+}
+
+QString NextDaySerial(const QStringList &serials, const QString &stem, int digits)
+{
+    const auto taken = [&serials](const QString &serial) { return serials.contains(serial, Qt::CaseInsensitive); };
+    // The day's counter: the stem and nothing but digits after it (a few more than any shop
+    // needs, so the number stays exact).
+    const auto counterOf = [&stem](const QString &serial, qint64 *counter) {
+        if (!serial.startsWith(stem, Qt::CaseInsensitive))
+            return false;
+        const QString rest = serial.mid(stem.size());
+        if (rest.isEmpty() || rest.size() > 15
+            || !std::all_of(rest.cbegin(), rest.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return false;
+        *counter = rest.toLongLong();
+        return true;
+    };
+
+    qint64 greatest = 0;
+    for (const QString &serial : serials) {
+        qint64 counter = 0;
+        if (counterOf(serial, &counter))
+            greatest = std::max(greatest, counter);
+    }
+    qint64 counter = 0;
+    if (!serials.isEmpty() && !counterOf(serials.first(), &counter)) {
+        const QString stepped = IncrementSerial(serials.first());
+        if (stepped.contains(stem, Qt::CaseInsensitive) && !taken(stepped))
+            return stepped;
+    }
+    for (qint64 next = greatest + 1;; ++next) {
+        const QString serial = stem + QString::number(next).rightJustified(digits, u'0');
+        if (!taken(serial))
+            return serial;
+    }
 }
 
 namespace {
@@ -194,6 +238,67 @@ QString DatabaseFilePath(const QString &connectionName)
     return db.databaseName();
 }
 
+namespace {
+
+// ".NAME.tmp-PID-N": the hidden file a backup is written to before it takes its name (and the
+// journal the engine keeps beside it while writing).
+const QRegularExpression &temporaryPattern()
+{
+    static const QRegularExpression re(u"^\\..+\\.tmp-(\\d+)-\\d+(-journal)?$"_s);
+    return re;
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+// A read-only look at a file just written: every page and index readable.
+bool quickCheck(const QString &fileName, QString *error)
+{
+    static std::atomic<int> counter{0};
+    const QString name = u"qy-snapshot-check-"_s + QString::number(++counter);
+    QStringList lines;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        if (!db.open()) {
+            lines << db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (q.exec(u"PRAGMA quick_check"_s)) {
+                while (q.next())
+                    lines << q.value(0).toString();
+            } else {
+                lines << q.lastError().text();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (lines == QStringList{u"ok"_s})
+        return true;
+    if (error)
+        *error = lines.mid(0, 3).join(u"; "_s);
+    return false;
+}
+
+} // namespace
+
+QStringList RemoveStaleTemporaries(const QString &folder)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    const QStringList hidden = dir.entryList({u".*.tmp-*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : hidden) {
+        const QRegularExpressionMatch m = temporaryPattern().match(name);
+        if (m.hasMatch() && !processAlive(m.captured(1).toLongLong()) && QFile::remove(dir.filePath(name)))
+            removed << name;
+    }
+    return removed;
+}
+
 bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error)
 {
     const auto fail = [error](const QString &text) {
@@ -212,31 +317,103 @@ bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QS
     if (!target.absoluteDir().exists())
         return fail(QCoreApplication::translate("TDatabase", "备份文件夹不存在：%1").arg(target.absolutePath()));
 
+    // What an interrupted backup left behind would otherwise stay forever.
+    RemoveStaleTemporaries(target.absolutePath());
     static std::atomic<int> counter{0};
     const QString temp = target.absolutePath() + u"/."_s + target.fileName() + u".tmp-"_s
                          + QString::number(QCoreApplication::applicationPid()) + u'-'
                          + QString::number(++counter);
     QFile::remove(temp);
+    const auto failRemoving = [&](const QString &text) {
+        QFile::remove(temp);
+        QFile::remove(temp + u"-journal"_s);
+        return fail(text);
+    };
 
     QSqlQuery q(db);
     if (!q.exec(u"VACUUM INTO "_s + SqlText::QuotedStr(temp))) {
         const QString text = q.lastError().text();
-        QFile::remove(temp);
-        return fail(QCoreApplication::translate("TDatabase", "备份失败：%1").arg(text));
+        return failRemoving(QCoreApplication::translate("TDatabase", "备份失败：%1").arg(text));
     }
     q.finish();
-    if (!syncFile(temp)) {
-        QFile::remove(temp);
-        return fail(QCoreApplication::translate("TDatabase", "备份文件无法写入磁盘：%1").arg(fileName));
-    }
+    if (!syncFile(temp))
+        return failRemoving(QCoreApplication::translate("TDatabase", "备份文件无法写入磁盘：%1").arg(fileName));
+    // A copy is only worth keeping if it can be read back whole. Only its pages are judged
+    // here: a backup refused for what the data holds would leave the person with none.
+    QString why;
+    if (!quickCheck(temp, &why))
+        return failRemoving(QCoreApplication::translate("TDatabase", "备份文件没有通过检查：%1").arg(why));
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temp);
-        return fail(QCoreApplication::translate("TDatabase", "无法写入备份文件 %1：%2").arg(fileName, reason));
+        return failRemoving(QCoreApplication::translate("TDatabase", "无法写入备份文件 %1：%2").arg(fileName, reason));
     }
     syncFile(target.absolutePath());
     return true;
+}
+
+QList<qint64> ProcessesUsingFile(const QString &fileName)
+{
+    QList<qint64> pids;
+    struct stat target {};
+    if (::stat(QFile::encodeName(fileName).constData(), &target) != 0)
+        return pids;
+    const qint64 self = QCoreApplication::applicationPid();
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (const dirent *process = ::readdir(proc)) {
+        char *end = nullptr;
+        const long long pid = std::strtoll(process->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self)
+            continue;
+        const std::string fdPath = std::string("/proc/") + process->d_name + "/fd";
+        DIR *fds = ::opendir(fdPath.c_str());
+        if (!fds)
+            continue; // gone meanwhile, or another user's
+        while (const dirent *fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.')
+                continue;
+            struct stat open {};
+            if (::stat((fdPath + '/' + fd->d_name).c_str(), &open) == 0 && open.st_dev == target.st_dev
+                && open.st_ino == target.st_ino) {
+                pids << pid;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return pids;
+}
+
+bool RecoverJournal(const QString &fileName, QString *error)
+{
+    static std::atomic<int> counter{0};
+    const QString name = u"qy-recover-"_s + QString::number(++counter);
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        // mode=rw: never create a missing file.
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + u"?mode=rw"_s);
+        db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
+        if (!db.open()) {
+            problem = db.lastError().text();
+        } else {
+            // The first read finds the journal hot and rolls it back.
+            QSqlQuery q(db);
+            if (!q.exec(u"PRAGMA schema_version"_s) || !q.next())
+                problem = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (problem.isEmpty())
+        return true;
+    if (error)
+        *error = problem;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -262,14 +439,32 @@ bool TAccessDatabase::Backup(const QString &fileName)
     return true;
 }
 
+QString TAccessDatabase::LockFileName(const QString &dataFile)
+{
+    return dataFile + u".lock"_s;
+}
+
 QString TAccessDatabase::StagedRestoreName(const QString &dataFile)
 {
     return dataFile + u".restore"_s;
 }
 
-QString TAccessDatabase::PreviousDataName(const QString &dataFile)
+namespace {
+
+// `stem`, or stem-2, stem-3... : the first name that no file (nor its journal) has.
+QString unusedName(const QString &stem)
 {
-    return dataFile + u".before-restore"_s;
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + u"-journal"_s); ++n)
+        name = stem + u'-' + QString::number(n);
+    return name;
+}
+
+} // namespace
+
+QString TAccessDatabase::PreviousDataName(const QString &dataFile, const QDateTime &when)
+{
+    return unusedName(dataFile + u".before-restore-"_s + when.toString(u"yyyyMMdd-HHmmss"_s));
 }
 
 bool TAccessDatabase::Restore(const QString &fileName)
@@ -320,43 +515,66 @@ bool TAccessDatabase::StageRestore(const QString &source, const QString &dataFil
     return ok || fail(why);
 }
 
-bool TAccessDatabase::ApplyStagedRestore(const QString &dataFile, const Validator &validator, bool *applied,
-                                         QString *error)
+TRestoreOutcome TAccessDatabase::ApplyStagedRestore(const QString &dataFile, const QLockFile &lock,
+                                                    const Validator &validator, const QDateTime &now)
 {
-    if (applied)
-        *applied = false;
+    using State = TRestoreOutcome::State;
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TDatabase", text); };
+    TRestoreOutcome outcome;
     const QString staged = StagedRestoreName(dataFile);
     if (!QFileInfo::exists(staged))
-        return true;
+        return outcome;
+    const auto end = [&outcome](State state, const QString &message) {
+        outcome.state = state;
+        outcome.message = message;
+        return outcome;
+    };
+
+    // Swapping the file under a program that has it open would leave that program writing into
+    // the replaced file: only with the lock, and only when nobody else has the file open.
+    if (!lock.isLocked() || QFileInfo(lock.fileName()).absoluteFilePath() != QFileInfo(LockFileName(dataFile)).absoluteFilePath())
+        return end(State::Failed, tr("没有取得数据文件的锁，恢复的数据没有生效：%1").arg(dataFile));
+    QList<qint64> users = ProcessesUsingFile(dataFile);
+    users += ProcessesUsingFile(dataFile + u"-journal"_s);
+    if (!users.isEmpty()) {
+        QStringList ids;
+        for (const qint64 pid : std::as_const(users))
+            ids << QString::number(pid);
+        ids.removeDuplicates();
+        return end(State::Blocked, tr("恢复的数据还没有生效：数据文件 %1 正被其他程序打开（进程 %2）。"
+                                      "请关闭这些程序后再启动青柚流水帐，恢复会在那时完成。")
+                                       .arg(dataFile, ids.join(u", "_s)));
+    }
+
     QString why;
     if (validator && !validator(staged, &why)) {
-        const QString rejected = staged + u"-rejected"_s;
-        QFile::remove(rejected);
+        const QString rejected = unusedName(staged + u"-rejected-"_s + now.toString(u"yyyyMMdd-HHmmss"_s));
         QFile::rename(staged, rejected);
-        if (error)
-            *error = QCoreApplication::translate("TDatabase", "待恢复的数据文件无效，已放弃恢复（保存为 %1）：%2")
-                         .arg(rejected, why);
-        return false;
+        return end(State::Rejected, tr("待恢复的数据文件无效，已放弃恢复（保存为 %1）：%2").arg(rejected, why));
     }
-    // Keep the data being replaced, with its journal so it stays consistent.
-    const QString previous = PreviousDataName(dataFile);
-    QFile::remove(previous);
-    QFile::remove(previous + u"-journal"_s);
-    if (QFileInfo::exists(dataFile) && !QFile::rename(dataFile, previous)) {
-        if (error)
-            *error = QCoreApplication::translate("TDatabase", "无法替换数据文件：%1").arg(dataFile);
-        return false;
-    }
-    if (QFileInfo::exists(dataFile + u"-journal"_s))
-        QFile::rename(dataFile + u"-journal"_s, previous + u"-journal"_s);
+
+    // The data being replaced is kept whole: a journal a crash left is rolled back first, and
+    // one that could not be moves along with the file.
+    const QString journal = dataFile + u"-journal"_s;
+    if (QFileInfo::exists(dataFile) && QFileInfo::exists(journal))
+        RecoverJournal(dataFile, nullptr);
+    const QString previous = PreviousDataName(dataFile, now);
+    const bool hadData = QFileInfo::exists(dataFile);
+    if (hadData && !QFile::rename(dataFile, previous))
+        return end(State::Failed, tr("无法替换数据文件，恢复的数据没有生效：%1").arg(dataFile));
+    if (QFileInfo::exists(journal))
+        QFile::rename(journal, previous + u"-journal"_s);
     if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(dataFile).constData()) != 0) {
-        QFile::rename(previous, dataFile); // put the old data back
-        if (error)
-            *error = QCoreApplication::translate("TDatabase", "无法替换数据文件：%1").arg(dataFile);
-        return false;
+        if (hadData) {
+            QFile::rename(previous, dataFile); // put the old data back
+            QFile::rename(previous + u"-journal"_s, journal);
+        }
+        return end(State::Failed, tr("无法替换数据文件，恢复的数据没有生效：%1").arg(dataFile));
     }
     syncFile(QFileInfo(dataFile).absolutePath());
-    if (applied)
-        *applied = true;
-    return true;
+    if (!hadData)
+        return end(State::Applied, tr("数据已从备份恢复。"));
+    outcome.previous = previous;
+    return end(State::Applied,
+               tr("数据已从备份恢复。\r\n原来的数据保存在：%1").arg(QDir::toNativeSeparators(previous)));
 }

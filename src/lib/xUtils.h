@@ -2,13 +2,24 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+class QLockFile;
 
 // One odometer step of a voucher number: from the last character leftwards a digit steps
 // 0..9 and a letter a..z / A..Z, wrapping; other characters are passed over. The walk stops at
 // the first character that stepped without wrapping ("SZ-20240105A9" -> "SZ-20240105B0").
 QString IncrementSerial(const QString &serial);
+
+// The next voucher number of a day from `serials`, the numbers that contain the day's `stem`
+// (prefix + yyyyMMdd), greatest text first. A day's own numbers are the stem followed by
+// digits: the next is the greatest of them, taken as a number, plus one, written with at
+// least `digits` digits, so the 1000th voucher continues as stem + "1000" instead of carrying
+// into the date. A typed number that sorts above them all is stepped by IncrementSerial as
+// long as the step stays on that day. The result is never one of `serials` (without case).
+QString NextDaySerial(const QStringList &serials, const QString &stem, int digits);
 
 // Where the automatic-backup ring keeps its numbers: a settings file named after the program,
 // or "Setting.ini" (section Config) beside the program when that store cannot be used.
@@ -71,9 +82,24 @@ private:
     std::function<QDateTime()> m_clock;
 };
 
+// What became of a restore staged beside the data file, when the program started.
+struct TRestoreOutcome
+{
+    enum class State {
+        None,     // nothing was staged
+        Applied,  // the staged data replaced the data file; the old one is kept as `previous`
+        Rejected, // the staged file did not pass the check and was set aside
+        Blocked,  // another program has the data file open: still staged, nothing changed
+        Failed    // the files could not be swapped: the data file is as it was
+    };
+    State state = State::None;
+    QString previous; // where the replaced data file went (Applied)
+    QString message;  // what to tell the person (every state but None)
+};
+
 // The local data file. Backups are consistent snapshots taken through the open connection
 // (never a copy of a file that is open for writing); a restore is checked and staged beside the
-// data file and replaces it at the next start.
+// data file and replaces it at the next start, while that start holds the data file's lock.
 class TAccessDatabase : public TDatabase
 {
 public:
@@ -90,17 +116,22 @@ public:
     // Decides whether a file is a data file; the restore refuses anything else.
     void SetValidator(Validator validator) { m_validator = std::move(validator); }
 
+    // The lock a program holds while it has the data file open ("QYBook.qy.lock").
+    static QString LockFileName(const QString &dataFile);
     // Checks `source` and writes a clean copy of it beside `dataFile` as the staged restore.
     static bool StageRestore(const QString &source, const QString &dataFile, const Validator &validator,
                              QString *error);
     static QString StagedRestoreName(const QString &dataFile);
-    static QString PreviousDataName(const QString &dataFile);
-    // At start, before the data file is opened: a staged restore that passes the validator
-    // replaces the data file; the replaced file is kept as PreviousDataName. Returns false with
-    // a message when a staged file was there but could not be applied (the data file is then
-    // untouched). *applied tells whether a restore took place.
-    static bool ApplyStagedRestore(const QString &dataFile, const Validator &validator, bool *applied,
-                                   QString *error);
+    // Where a restore keeps the data file it replaces: "NAME.before-restore-yyyyMMdd-hhmmss",
+    // with "-2", "-3"... added when that name is taken, so no earlier one is ever overwritten.
+    static QString PreviousDataName(const QString &dataFile, const QDateTime &when);
+    // Applies a staged restore: only while `lock` (LockFileName of the data file) is held and
+    // no other program has the data file open. A staged file that fails the validator is set
+    // aside. The data file being replaced is first recovered from a crash's journal, then kept
+    // under PreviousDataName.
+    static TRestoreOutcome ApplyStagedRestore(const QString &dataFile, const QLockFile &lock,
+                                              const Validator &validator,
+                                              const QDateTime &now = QDateTime::currentDateTime());
 
 private:
     QString m_dataSource;
@@ -111,5 +142,18 @@ private:
 QString DatabaseFilePath(const QString &connectionName);
 
 // Writes a consistent snapshot of the database on `connectionName` to `fileName`, through a
-// temporary file in the same folder that is renamed over the target only when complete.
+// hidden temporary file in the same folder (".NAME.tmp-PID-N") that is checked (quick_check)
+// and renamed over the target only when complete. Temporary files of earlier backups into that
+// folder whose process is gone are removed first; a failure leaves no temporary file behind.
 bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error);
+
+// Removes the temporary backup files in `folder` whose process is gone; returns their names.
+QStringList RemoveStaleTemporaries(const QString &folder);
+
+// The processes other than this one that have `fileName` open (from /proc; processes of other
+// users that cannot be looked into are not seen).
+QList<qint64> ProcessesUsingFile(const QString &fileName);
+
+// Opens a database file for writing once, which rolls back what a writer that crashed left in
+// its journal. Never creates the file.
+bool RecoverJournal(const QString &fileName, QString *error);

@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +101,44 @@ AdminResult RunAdmin(const QStringList &arguments, const QByteArray &input)
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+bool LeaveHotJournal(const QString &file, QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString journal = file + u"-journal"_s;
+    QProcess writer;
+    writer.start(qEnvironmentVariable("QY_ADMIN"),
+                 {u"sql"_s, file,
+                  u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000000) "
+                  "insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyRemark) "
+                  "select 'K' || i, '财务收入', '2009-01-08', '现金', i, hex(randomblob(40)) from n"_s});
+    if (!writer.waitForStarted(10000))
+        return fail(u"cannot start qybook-admin"_s);
+    QElapsedTimer waited;
+    waited.start();
+    // Killed once the transaction has begun to write into the file itself: the journal then
+    // carries its magic number and must be rolled back before the file is read.
+    const auto hot = [&journal] {
+        QFile f(journal);
+        return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("d9d505f920a163d7");
+    };
+    while (!hot()) {
+        if (writer.state() == QProcess::NotRunning || waited.elapsed() > 30000) {
+            writer.kill();
+            writer.waitForFinished();
+            return fail(u"the writer ended before its journal was caught: "_s
+                        + QString::fromUtf8(writer.readAllStandardError()));
+        }
+        QThread::msleep(1);
+    }
+    writer.kill();
+    writer.waitForFinished();
+    return QFileInfo::exists(journal) || fail(u"no journal left"_s);
 }
 
 bool AddFixture(TShareDM &dm, QString *error)

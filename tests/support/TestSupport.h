@@ -62,6 +62,11 @@ struct AdminResult
 };
 AdminResult RunAdmin(const QStringList &arguments, const QByteArray &input = QByteArray());
 
+// Leaves `file` the way a writer killed with SIGKILL in the middle of a big transaction
+// leaves it: with a hot journal beside it (qybook-admin sql is the writer). False with the
+// reason when the journal could not be caught.
+bool LeaveHotJournal(const QString &file, QString *error = nullptr);
+
 // A small set of rows for the tests: books, vouchers of both kinds on a few days, a receivable
 // and a payable with settlements. Returns false with the failing statement in *error.
 bool AddFixture(TShareDM &dm, QString *error = nullptr);

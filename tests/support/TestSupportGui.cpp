@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace TestSupport {
 
@@ -29,6 +34,74 @@ void UseHome(const QString &path)
 {
     QDir().mkpath(path);
     qputenv("HOME", QFile::encodeName(path));
+}
+
+void UseOffscreenScreen(int width, int height)
+{
+    // Lives until the program ends: the platform reads it when the application starts.
+    static QTemporaryFile config(QDir::tempPath() + u"/qybook-screen-XXXXXX.json"_s);
+    if (!config.open())
+        return;
+    config.write(u"{\"windowFrameMargins\": false, \"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0,"
+                 " \"width\": %1, \"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}"_s
+                     .arg(width)
+                     .arg(height)
+                     .toUtf8());
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+}
+
+TInk InkIn(const QImage &image, const QRect &area)
+{
+    // The background is what the area's edge shows (texts are drawn inside, often on a gradient);
+    // the ink is the colour farthest from it.
+    const QRect r = area.intersected(image.rect());
+    long red = 0, green = 0, blue = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (y != r.top() && y != r.bottom() && x != r.left() && x != r.right())
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+            ++n;
+        }
+    }
+    TInk result;
+    if (n == 0)
+        return result;
+    result.back = QColor(int(red / n), int(green / n), int(blue / n));
+    int far = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = ColourDistance(c, result.back);
+            if (d > far) {
+                far = d;
+                result.ink = c;
+            }
+        }
+    }
+    return result;
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+int ColourDistance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 } // namespace TestSupport

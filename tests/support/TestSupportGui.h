@@ -46,4 +46,32 @@ void TypeText(QWidget *widget, const QString &text);
 // Points HOME at a folder of the test, so nothing is written into the real home.
 void UseHome(const QString &path);
 
+// Makes the offscreen platform show one screen of width × height pixels (all of it free for
+// windows, no window frames). Call before the application object is made.
+void UseOffscreenScreen(int width, int height);
+
+// The colours of a text drawn in `area` of `image`: the background (the average of the area's
+// edge) and the ink (the colour farthest from it).
+struct TInk
+{
+    QColor back;
+    QColor ink;
+};
+TInk InkIn(const QImage &image, const QRect &area);
+// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
+double Contrast(const QColor &a, const QColor &b);
+// Manhattan distance of two colours in RGB.
+int ColourDistance(const QColor &a, const QColor &b);
+
 } // namespace TestSupport
+
+// QTEST_MAIN on a screen of the given size.
+#define QY_TEST_MAIN_ON_SCREEN(TestObject, width, height)                                                             \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        TestSupport::UseOffscreenScreen(width, height);                                                                \
+        QApplication app(argc, argv);                                                                                  \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }

@@ -31,6 +31,9 @@ private Q_SLOTS:
     void checkRecoversHotJournal();
     void checkBusyFile();
     void passwd();
+    void userCommands_data();
+    void userCommands();
+    void listCommands();
     void backup();
     void restore();
     void restoreIntoReadOnlyFolder();
@@ -72,6 +75,16 @@ void TestAdmin::usage_data()
     QTest::newRow("demo count not a number") << QStringList{u"demo"_s, u"x.qy"_s, u"--vouchers"_s, u"many"_s};
     QTest::newRow("demo option without value") << QStringList{u"demo"_s, u"x.qy"_s, u"--seed"_s};
     QTest::newRow("demo bad end date") << QStringList{u"demo"_s, u"x.qy"_s, u"--end"_s, u"2024-02-30"_s};
+    QTest::newRow("user without command") << QStringList{u"user"_s};
+    QTest::newRow("user unknown command") << QStringList{u"user"_s, u"show"_s, u"x.qy"_s};
+    QTest::newRow("user rights short") << QStringList{u"user"_s, u"rights"_s, u"x.qy"_s, u"张三"_s, u"11010"_s};
+    QTest::newRow("user add rights not binary") << QStringList{u"user"_s, u"add"_s, u"x.qy"_s, u"张三"_s, u"120100"_s};
+    QTest::newRow("user rights with a password") << QStringList{u"user"_s, u"rights"_s, u"x.qy"_s, u"张三"_s,
+                                                                u"110100"_s, u"--password-stdin"_s};
+    QTest::newRow("user delete without name") << QStringList{u"user"_s, u"delete"_s, u"x.qy"_s};
+    QTest::newRow("list rename without new value") << QStringList{u"list"_s, u"rename"_s, u"x.qy"_s, u"业务员"_s, u"本人"_s};
+    QTest::newRow("list show with a value") << QStringList{u"list"_s, u"show"_s, u"x.qy"_s, u"业务员"_s, u"本人"_s};
+    QTest::newRow("list unknown command") << QStringList{u"list"_s, u"clear"_s, u"x.qy"_s, u"业务员"_s};
 }
 
 void TestAdmin::usage()
@@ -215,6 +228,131 @@ void TestAdmin::passwd()
 
     r = RunAdmin({u"passwd"_s, m_folder->filePath(u"none.qy"_s), u"管理员"_s, u"--password-stdin"_s}, "x\n");
     QCOMPARE(r.exitCode, 1);
+}
+
+void TestAdmin::userCommands_data()
+{
+    // Each row runs on a file that has the user 会计 (110100, password kj'1) besides the two
+    // reserved ones.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("listed"); // `user list` afterwards
+    const QString before = u"会计\t110100\n出纳\t011000\n管理员\t111111\n"_s;
+    QTest::newRow("add without password") << QStringList{u"add"_s, u"O'Hara"_s, u"000001"_s} << QByteArray() << 0
+                                          << u"用户【O'Hara】添加成功！"_s << u"O'Hara\t000001\n"_s + before;
+    QTest::newRow("add taken name") << QStringList{u"add"_s, u"会计"_s, u"111111"_s} << QByteArray() << 1
+                                    << u"该用户信息已经存在"_s << before;
+    QTest::newRow("add refused password") << QStringList{u"add"_s, u"张三"_s, u"111111"_s, u"--password-stdin"_s}
+                                          << QByteArray("pw \n") << 1
+                                          << TLoginUser::PasswordProblem(u"pw "_s) << before;
+    QTest::newRow("rights") << QStringList{u"rights"_s, u"会计"_s, u"011111"_s} << QByteArray() << 0
+                            << u"用户【会计】信息及授权修改成功！"_s << QString(before).replace(u"110100"_s, u"011111"_s);
+    QTest::newRow("rights of the cashier") << QStringList{u"rights"_s, u"出纳"_s, u"111111"_s} << QByteArray() << 1
+                                           << u"【管理员】与【出纳】是系统保留用户，不允许修改权限！"_s
+                                           << u"会计\t110100\n出纳\t011000\n管理员\t111111\n"_s;
+    QTest::newRow("rights of nobody") << QStringList{u"rights"_s, u"老板"_s, u"111111"_s} << QByteArray() << 1
+                                      << u"没有这个用户：老板"_s << u"会计\t110100\n出纳\t011000\n管理员\t111111\n"_s;
+    QTest::newRow("delete") << QStringList{u"delete"_s, u"会计"_s} << QByteArray() << 0 << u"用户【会计】删除成功！"_s
+                            << u"出纳\t011000\n管理员\t111111\n"_s;
+    QTest::newRow("delete the administrator") << QStringList{u"delete"_s, u"管理员"_s} << QByteArray() << 1
+                                              << u"【管理员】与【出纳】是系统保留用户，不允许删除！"_s
+                                              << u"会计\t110100\n出纳\t011000\n管理员\t111111\n"_s;
+    QTest::newRow("delete nobody") << QStringList{u"delete"_s, u"老板"_s} << QByteArray() << 1
+                                   << u"没有这个用户：老板"_s << u"会计\t110100\n出纳\t011000\n管理员\t111111\n"_s;
+}
+
+void TestAdmin::userCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QFETCH(QString, listed);
+    QVERIFY(m_folder->createDataFile());
+    const QString file = m_folder->dataFile();
+    auto r = RunAdmin({u"user"_s, u"add"_s, file, u"会计"_s, u"110100"_s, u"--password-stdin"_s}, "kj'1\n");
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, u"用户【会计】添加成功！\n"_s);
+
+    arguments.insert(1, file);
+    r = RunAdmin(QStringList{u"user"_s} + arguments, input);
+    QCOMPARE(r.exitCode, exitCode);
+    // Refusals go to standard error, never as a question.
+    const QString expected = (exitCode == 0 ? QString() : u"qybook-admin: "_s) + says + u'\n';
+    QCOMPARE(exitCode == 0 ? r.out : r.err, expected);
+    r = RunAdmin({u"user"_s, u"list"_s, file});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, listed);
+
+    // The password went through the cipher and is the one the login accepts.
+    TShareDM dm;
+    QVERIFY(dm.OpenDataFile(file));
+    TRecordSet rows;
+    QString error;
+    QVERIFY(dm.RunQuery(u"select UserName, UserKey from LoginUser"_s, &rows, &error));
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        const QString name = rows.value(i, 0).toString();
+        const QString key = rows.value(i, 1).toString();
+        QVERIFY2(TLoginUser::PasswordMatches(key, name == u"会计"_s ? u"kj'1"_s : QString()), qPrintable(name));
+    }
+}
+
+void TestAdmin::listCommands()
+{
+    QString error;
+    std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    QVERIFY2(dm, qPrintable(error));
+    dm.reset();
+    const QString file = m_folder->dataFile();
+    const auto list = [&](const QStringList &arguments) {
+        return RunAdmin(QStringList{u"list"_s, arguments.first(), file} + arguments.mid(1));
+    };
+    auto r = list({u"show"_s, u"支付方式"_s});
+    QCOMPARE(r.exitCode, 0);
+    const QString payMethods = u"现金\n银行转账\n微信支付\n支付宝\n刷卡\n"_s;
+    QCOMPARE(r.out, payMethods);
+
+    r = list({u"add"_s, u"支付方式"_s, u"O'Neil 卡"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, u"参数类别：【支付方式】参数值：【O'Neil 卡】添加成功\n"_s);
+    r = list({u"add"_s, u"支付方式"_s, u"现金"_s});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, u"qybook-admin: 参数类别：【支付方式】参数值：【现金】该参数已经存在！\n"_s);
+    r = list({u"add"_s, u"客户"_s, u"张三"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(u"没有这个参数类别：客户"_s));
+    r = list({u"add"_s, u"支付方式"_s, u" "_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(u"请输入参数值"_s));
+
+    // A rename asks nothing and reaches the income and expense vouchers.
+    r = list({u"rename"_s, u"支付方式"_s, u"现金"_s, u"现钞"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, u"参数类别：【支付方式】参数值：【现金】修改为：【现钞】修改成功！\n"_s);
+    r = RunAdmin({u"sql"_s, file, u"select MoneyPay, count(*) as n from MoneyRecord group by MoneyPay order by MoneyPay"_s});
+    QCOMPARE(r.out, u"MoneyPay\tn\n刷卡\t1\n现钞\t4\n银行转账\t1\n"_s);
+    r = list({u"rename"_s, u"支付方式"_s, u"现金"_s, u"现款"_s});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, u"qybook-admin: 参数类别：【支付方式】中没有参数值：【现金】\n"_s);
+
+    r = list({u"delete"_s, u"支付方式"_s, u"刷卡"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, u"参数类别：【支付方式】参数值：【刷卡】删除成功\n"_s);
+    r = list({u"delete"_s, u"支付方式"_s, u"刷卡"_s});
+    QCOMPARE(r.exitCode, 1);
+    r = list({u"show"_s, u"支付方式"_s});
+    QCOMPARE(r.out, u"现钞\n银行转账\n微信支付\n支付宝\nO'Neil 卡\n"_s);
+    // Vouchers keep a deleted value.
+    r = RunAdmin({u"sql"_s, file, u"select count(*) as n from MoneyRecord where MoneyPay='刷卡'"_s});
+    QCOMPARE(r.out, u"n\n1\n"_s);
+
+    r = list({u"show"_s, u"客户"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(u"没有这个参数类别：客户"_s));
+    r = list({u"show"_s, u"业务员"_s});
+    QCOMPARE(r.out, u"本人\n"_s);
 }
 
 void TestAdmin::backup()

@@ -65,24 +65,7 @@ QStringList PanelLayout(const TFormMain *form)
     return out;
 }
 
-// What is wrong with the look of a disabled command next to an enabled one; empty when nothing.
-QString DisabledLook(const TestSupport::TInk &enabled, const TestSupport::TInk &disabled)
-{
-    using namespace TestSupport;
-    const double on = Contrast(enabled.ink, enabled.back);
-    const double off = Contrast(disabled.ink, disabled.back);
-    const QString seen = u" (enabled %1 on %2, disabled %3 on %4)"_s.arg(enabled.ink.name(), enabled.back.name(),
-                                                                        disabled.ink.name(), disabled.back.name());
-    if (on < 3.0)
-        return u"enabled text is hard to read"_s + seen;
-    if (ColourDistance(enabled.ink, disabled.ink) < 60 || off >= on)
-        return u"disabled text looks like enabled text"_s + seen;
-    if (disabled.ink.hsvSaturation() > 60)
-        return u"disabled text %1 is not grey"_s.arg(disabled.ink.name());
-    if (off < 1.4)
-        return u"disabled text %1 on %2 is invisible"_s.arg(disabled.ink.name(), disabled.back.name());
-    return QString();
-}
+using TestSupport::DisabledLook;
 
 // Horizontal runs of the label's text colour at least `length` pixels long, by row.
 QList<int> RowsWithLine(const QImage &image, const QColor &colour, int length)

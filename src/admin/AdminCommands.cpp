@@ -8,6 +8,7 @@
 #include "MoneyReport.h"
 #include "ReportStatements.h"
 #include "Schema.h"
+#include "SettingOperations.h"
 #include "SqliteFunctions.h"
 #include "xUtils.h"
 
@@ -428,6 +429,102 @@ int cmdExport(const QStringList &arguments, Io &io)
     return 0;
 }
 
+// How many positional arguments a subcommand takes (itself included); -1 for an unknown one.
+qsizetype argumentCount(const QString &command, const QList<std::pair<QStringList, int>> &counts)
+{
+    for (const auto &[commands, count] : counts) {
+        if (commands.contains(command))
+            return count;
+    }
+    return -1;
+}
+
+// A change of the settings pages: its message on standard output, or the refusal (exit 1).
+int reportOutcome(Io &io, const TSettingOutcome &outcome)
+{
+    if (!outcome.ok())
+        return failure(io, outcome.message);
+    io.out << outcome.message << u'\n';
+    return 0;
+}
+
+int cmdUser(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {}, {u"password-stdin"_s});
+    const QString usage = tr("用法：user list FILE | user add FILE NAME RIGHTS [--password-stdin] | "
+                             "user rights FILE NAME RIGHTS | user delete FILE NAME");
+    if (!args.error.isEmpty())
+        return usageError(io, args.error);
+    const QStringList &p = args.positional;
+    const QString command = p.value(0);
+    const qsizetype expected =
+        argumentCount(command, {{{u"list"_s}, 2}, {{u"add"_s, u"rights"_s}, 4}, {{u"delete"_s}, 3}});
+    const bool fromStdin = args.flags.contains(u"password-stdin"_s);
+    if (expected < 0 || p.size() != expected || (fromStdin && command != u"add"_s))
+        return usageError(io, usage);
+    TLoginUser user;
+    if (expected == 4) {
+        user.UserName = p.at(2);
+        if (!user.SetRightsWord(p.at(3)))
+            return usageError(io, tr("权限须为 6 位 0 或 1，依次为单据审查、单据新增、单据修改、单据删除、数据恢复、"
+                                     "参数设置，例如 110100"));
+    }
+    TShareDM dm;
+    if (!openData(dm, p.at(1), io))
+        return 1;
+    TUserAdmin users(dm);
+    if (command == u"list"_s) {
+        QList<TLoginUser> all;
+        QString error;
+        if (!users.Users(&all, &error))
+            return failure(io, error);
+        for (const TLoginUser &u : all)
+            io.out << TsvCell(u.UserName) << u'\t' << u.RightsWord() << u'\n';
+        return 0;
+    }
+    if (command == u"add"_s)
+        return reportOutcome(io, users.AddUser(user, fromStdin ? io.in.readLine() : QString()));
+    if (command == u"rights"_s)
+        return reportOutcome(io, users.SaveUser(user.UserName, std::nullopt, user));
+    return reportOutcome(io, users.DeleteUser(p.at(2)));
+}
+
+int cmdList(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {}, {});
+    const QString usage = tr("用法：list show FILE LISTNAME | list add FILE LISTNAME VALUE | "
+                             "list rename FILE LISTNAME VALUE NEWVALUE | list delete FILE LISTNAME VALUE");
+    if (!args.error.isEmpty())
+        return usageError(io, args.error);
+    const QStringList &p = args.positional;
+    const QString command = p.value(0);
+    const qsizetype expected =
+        argumentCount(command, {{{u"show"_s}, 3}, {{u"add"_s, u"delete"_s}, 4}, {{u"rename"_s}, 5}});
+    if (expected < 0 || p.size() != expected)
+        return usageError(io, usage);
+    TShareDM dm;
+    if (!openData(dm, p.at(1), io))
+        return 1;
+    TInputLists lists(dm);
+    const QString list = p.at(2);
+    if (command == u"show"_s) {
+        if (!lists.ListNames().contains(list))
+            return failure(io, tr("没有这个参数类别：%1").arg(list));
+        QStringList values;
+        QString error;
+        if (!lists.Values(list, &values, &error))
+            return failure(io, error);
+        for (const QString &v : values)
+            io.out << TsvCell(v) << u'\n';
+        return 0;
+    }
+    if (command == u"add"_s)
+        return reportOutcome(io, lists.AddValue(list, p.at(3)));
+    if (command == u"rename"_s)
+        return reportOutcome(io, lists.RenameValue(list, p.at(3), p.at(4)));
+    return reportOutcome(io, lists.DeleteValue(list, p.at(3)));
+}
+
 } // namespace
 
 QString Usage()
@@ -437,6 +534,17 @@ QString Usage()
               "  check FILE                      检查数据文件的结构和完整性\n"
               "  passwd FILE USER [--password-stdin]\n"
               "                                  设置用户的登录密码（留空表示不设密码）\n"
+              "  user list FILE                  列出用户及权限（6 位 0/1：单据审查、新增、修改、删除、\n"
+              "                                  数据恢复、参数设置）\n"
+              "  user add FILE NAME RIGHTS [--password-stdin]\n"
+              "                                  新增用户（不带 --password-stdin 时不设密码）\n"
+              "  user rights FILE NAME RIGHTS    修改用户的权限\n"
+              "  user delete FILE NAME           删除用户\n"
+              "  list show FILE LISTNAME         列出录入参数（收支种类、业务员、支付方式）的值\n"
+              "  list add FILE LISTNAME VALUE    添加参数值\n"
+              "  list rename FILE LISTNAME VALUE NEWVALUE\n"
+              "                                  修改参数值，收支单据中的旧值一并修改\n"
+              "  list delete FILE LISTNAME VALUE 删除参数值（单据不受影响）\n"
               "  backup FILE DEST                把数据备份到文件或文件夹 DEST\n"
               "  restore SOURCE FILE             用备份 SOURCE 替换数据文件 FILE（程序须已退出）\n"
               "  demo FILE --vouchers N [--seed S] [--end yyyy-MM-dd] [--getpays M]\n"
@@ -463,6 +571,10 @@ int Run(const QStringList &arguments, Io io)
         return cmdCheck(rest, io);
     if (command == u"passwd"_s)
         return cmdPasswd(rest, io);
+    if (command == u"user"_s)
+        return cmdUser(rest, io);
+    if (command == u"list"_s)
+        return cmdList(rest, io);
     if (command == u"backup"_s)
         return cmdBackup(rest, io);
     if (command == u"restore"_s)

@@ -3,6 +3,7 @@
 #include "Cipher.h"
 #include "JetSql.h"
 #include "Schema.h"
+#include "SettingOperations.h"
 #include "SqliteReader.h"
 #include "SqliteFunctions.h"
 #include "xUtils.h"
@@ -446,6 +447,62 @@ int TShareDM::ExecSQL(const QString &sql)
     return 0;
 }
 
+bool TShareDM::RunBound(const QString &sql, const QVariantList &values, int *rowsAffected, QString *error)
+{
+    if (rowsAffected)
+        *rowsAffected = 0;
+    if (!IsConnected()) {
+        if (error)
+            *error = tr("数据库没有打开。");
+        return false;
+    }
+    QSqlQuery q(Database());
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : values) {
+        // Text is never null: an empty text compares equal to the empty texts stored.
+        const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
+        q.addBindValue(nullText ? QVariant(QString(u""_s)) : v);
+    }
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+bool TShareDM::BeginTransaction(QString *error)
+{
+    QSqlDatabase db = Database();
+    if (IsConnected() && db.transaction())
+        return true;
+    if (error)
+        *error = IsConnected() ? db.lastError().text() : tr("数据库没有打开。");
+    return false;
+}
+
+bool TShareDM::CommitTransaction(QString *error)
+{
+    QSqlDatabase db = Database();
+    if (db.commit())
+        return true;
+    if (error)
+        *error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+void TShareDM::RollbackTransaction()
+{
+    Database().rollback();
+}
+
 qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 keyValue,
                          const QList<TFieldValue> &values, QString *error)
 {
@@ -611,31 +668,11 @@ QString TShareDM::NextSerial(const QString &table, const QString &field, const Q
 
 bool TShareDM::SetUserKey(const QString &userName, const QString &password, QString *error)
 {
-    if (!IsConnected()) {
-        if (error)
-            *error = tr("数据库没有打开。");
-        return false;
-    }
-    if (const QString problem = TLoginUser::PasswordProblem(password); !problem.isEmpty()) {
-        if (error)
-            *error = problem;
-        return false;
-    }
-    QSqlQuery q(Database());
-    q.prepare(u"UPDATE LoginUser SET UserKey = ? WHERE UserName = ?"_s);
-    q.addBindValue(password.isEmpty() ? QString(u""_s) : EncryptText(password));
-    q.addBindValue(userName);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    if (q.numRowsAffected() < 1) {
-        if (error)
-            *error = tr("没有这个用户：%1").arg(userName);
-        return false;
-    }
-    return true;
+    // The user page's rule: one place decides what a password may be and how it is stored.
+    const TSettingOutcome outcome = TUserAdmin(*this).SaveUser(userName, password, std::nullopt);
+    if (!outcome.ok() && error)
+        *error = outcome.message;
+    return outcome.ok();
 }
 
 // --- cipher ------------------------------------------------------------------------------------

@@ -138,6 +138,13 @@ public:
     // Records a statement failure the way OpenQuery does (for operations built on RunQuery). A
     // statement the user cancelled is no failure and is only logged.
     void NoteFailedStatement(const QString &error, const QString &sql);
+    // Runs one plain SQL statement (not the program's dialect) with its values bound to the
+    // "?" marks, so typed text never becomes part of the statement.
+    bool RunBound(const QString &sql, const QVariantList &values, int *rowsAffected, QString *error);
+    // Changes that must happen together: all of them or none.
+    bool BeginTransaction(QString *error);
+    bool CommitTransaction(QString *error);
+    void RollbackTransaction();
 
     // Whether the running totals (Totals) can stand in for sums up to a date: every data file this
     // module opens has been brought to the schema that keeps them.

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 TLoginUser TLoginUser::FromRecord(const TRecordSet &rows, int row)
@@ -20,6 +22,39 @@ TLoginUser TLoginUser::FromRecord(const TRecordSet &rows, int row)
     u.UserCheck = rows.value(row, u"UserCheck"_s).toBool();
     u.UserRestore = rows.value(row, u"UserRestore"_s).toBool();
     return u;
+}
+
+namespace {
+
+// The rights in the order of their word.
+std::array<bool TLoginUser::*, 6> rightsInOrder()
+{
+    return {&TLoginUser::UserCheck,  &TLoginUser::UserCreate,  &TLoginUser::UserModify,
+            &TLoginUser::UserDelete, &TLoginUser::UserRestore, &TLoginUser::UserSetting};
+}
+
+} // namespace
+
+QString TLoginUser::RightsWord() const
+{
+    QString word;
+    for (bool TLoginUser::*right : rightsInOrder())
+        word += this->*right ? u'1' : u'0';
+    return word;
+}
+
+bool TLoginUser::SetRightsWord(const QString &word)
+{
+    const auto rights = rightsInOrder();
+    if (word.size() != qsizetype(rights.size()))
+        return false;
+    for (const QChar c : word) {
+        if (c != u'0' && c != u'1')
+            return false;
+    }
+    for (std::size_t i = 0; i < rights.size(); ++i)
+        this->*rights[i] = word.at(qsizetype(i)) == u'1';
+    return true;
 }
 
 QString TLoginUser::RestrictMoney() const

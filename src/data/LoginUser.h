@@ -19,6 +19,14 @@ struct TLoginUser
     // Fills name and rights from row `row` of a LoginUser result.
     static TLoginUser FromRecord(const TRecordSet &rows, int row);
 
+    // The six rights as one word of 0/1 digits in the order UserCheck, UserCreate, UserModify,
+    // UserDelete, UserRestore, UserSetting ("110100"): what scripts read and write.
+    QString RightsWord() const;
+    // Sets the six rights from such a word; false (nothing changed) unless it is exactly six
+    // digits 0 or 1.
+    bool SetRightsWord(const QString &word);
+    bool SameRights(const TLoginUser &other) const { return RightsWord() == other.RightsWord(); }
+
     // Visibility: without UserCheck a user sees only the rows stamped with his name. Each
     // returns the fragment to append (" and MoneyAdmin='name'"), or empty text.
     QString RestrictMoney() const;

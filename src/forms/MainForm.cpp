@@ -13,6 +13,7 @@
 #include "ReportQueries.h"
 #include "Schema.h"
 #include "Skins.h"
+#include "SoftSettingForm.h"
 #include "SpTBXMonthDate.h"
 #include "UserGuideFrame.h"
 #include "xUtils.h"
@@ -290,6 +291,7 @@ void TFormMain::FormCreate()
     FormLogin = new TFormLogin(m_dm, this);
     FormMoneyEditor = new TFormMoneyEditor(m_dm, this);
     FormMoneySearch = new TFormMoneySearch(m_dm, this);
+    FormSoftSetting = new TFormSoftSetting(m_dm, this);
     connect(FormMoneyEditor, &TFormMoneyEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
     TFrameMoneyReport1->SetDialogs(FormMoneyEditor, FormMoneySearch);
 
@@ -918,10 +920,9 @@ void TFormMain::UpdateActions()
     const TLoginUser &user = m_dm.LoginUser();
     ActionRestoreData->setEnabled(user.UserRestore);
     ActionClearData->setEnabled(user.UserName == TLoginUser::AdminName());
-    // The settings dialog and the receivable/payable editor are not in this version yet: their
-    // commands stay off and say so rather than open nothing.
-    ActionSetting->setEnabled(false);
-    ActionSetting->setToolTip(u"参数设置将在后续版本中提供"_s);
+    ActionSetting->setEnabled(user.UserSetting);
+    // The receivable/payable editor is not in this version yet: its commands stay off and say
+    // so rather than open nothing.
     ActionGet->setEnabled(false);
     ActionPay->setEnabled(false);
     ActionGet->setToolTip(u"待收待付记账将在后续版本中提供"_s);
@@ -1014,5 +1015,9 @@ void TFormMain::ActionClearDataExecute()
 
 void TFormMain::ActionSettingExecute()
 {
-    // Off until the settings dialog is part of the program (see UpdateActions).
+    if (!m_dm.LoginUser().UserSetting)
+        return;
+    FormSoftSetting->exec();
+    // A renamed list value shows in the vouchers at once.
+    RefreshActiveTab();
 }

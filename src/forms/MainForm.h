@@ -15,6 +15,7 @@ class QToolBar;
 class TFormLogin;
 class TFormMoneyEditor;
 class TFormMoneySearch;
+class TFormSoftSetting;
 class TFrameBookHouse;
 class TFrameCustomStat;
 class TFrameFinanceStat;
@@ -96,6 +97,7 @@ public:
     TFormLogin *FormLogin = nullptr;
     TFormMoneyEditor *FormMoneyEditor = nullptr;
     TFormMoneySearch *FormMoneySearch = nullptr;
+    TFormSoftSetting *FormSoftSetting = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }
 

@@ -177,6 +177,22 @@ bool AddFixture(TShareDM &dm, QString *error)
     return true;
 }
 
+QList<QStringList> TableRows(TShareDM &dm, const QString &table, const QString &key)
+{
+    TRecordSet rows;
+    QString error;
+    if (!dm.RunQuery(u"select * from "_s + table + u" order by "_s + key, &rows, &error))
+        return {{error}};
+    QList<QStringList> out;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rows.fieldCount(); ++c)
+            cells << rows.field(c).name + u'=' + rows.value(r, c).toString();
+        out << cells;
+    }
+    return out;
+}
+
 bool LogIn(TShareDM &dm, const QString &user)
 {
     TRecordSet rows;

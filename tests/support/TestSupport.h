@@ -71,6 +71,10 @@ bool LeaveHotJournal(const QString &file, QString *error = nullptr);
 // and a payable with settlements. Returns false with the failing statement in *error.
 bool AddFixture(TShareDM &dm, QString *error = nullptr);
 
+// Every row of a table in the order of `key`, each as its cells "Field=value"; for comparing
+// what a change touched.
+QList<QStringList> TableRows(TShareDM &dm, const QString &table, const QString &key);
+
 // Makes `user` the logged-in user of the data module (as a successful login does).
 bool LogIn(TShareDM &dm, const QString &user);
 

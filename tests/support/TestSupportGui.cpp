@@ -104,4 +104,21 @@ int ColourDistance(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
+QString DisabledLook(const TInk &enabled, const TInk &disabled)
+{
+    const double on = Contrast(enabled.ink, enabled.back);
+    const double off = Contrast(disabled.ink, disabled.back);
+    const QString seen = u" (enabled %1 on %2, disabled %3 on %4)"_s.arg(enabled.ink.name(), enabled.back.name(),
+                                                                        disabled.ink.name(), disabled.back.name());
+    if (on < 3.0)
+        return u"enabled text is hard to read"_s + seen;
+    if (ColourDistance(enabled.ink, disabled.ink) < 60 || off >= on)
+        return u"disabled text looks like enabled text"_s + seen;
+    if (disabled.ink.hsvSaturation() > 60)
+        return u"disabled text %1 is not grey"_s.arg(disabled.ink.name());
+    if (off < 1.4)
+        return u"disabled text %1 on %2 is invisible"_s.arg(disabled.ink.name(), disabled.back.name());
+    return QString();
+}
+
 } // namespace TestSupport

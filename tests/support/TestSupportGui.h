@@ -62,6 +62,8 @@ TInk InkIn(const QImage &image, const QRect &area);
 double Contrast(const QColor &a, const QColor &b);
 // Manhattan distance of two colours in RGB.
 int ColourDistance(const QColor &a, const QColor &b);
+// What is wrong with the look of a disabled command next to an enabled one; empty when nothing.
+QString DisabledLook(const TInk &enabled, const TInk &disabled);
 
 } // namespace TestSupport
 

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void loginUser();
     void reuseOpenResult_data();
     void reuseOpenResult();
+    void noReuseAfterRollbackOrReopen();
     void cancelLongStatement();
     void passwordRule_data();
     void passwordRule();
@@ -550,6 +551,35 @@ void TestDataModule::reuseOpenResult()
 
 // A statement stopped by the progress handler fails quietly: the query stays closed and the run
 // does not count as one with a failed statement.
+// A result read inside a transaction may hold rows a rollback takes back, and a new connection
+// counts its changes from nothing again: neither result passes for current afterwards.
+void TestDataModule::noReuseAfterRollbackOrReopen()
+{
+    TShareDM &dm = *m_dm;
+    const QString sql = u"select * from MoneyRecord where MoneyBook='现金'"_s;
+    TQuery query;
+    query.setReusable(true);
+    QString error;
+    int affected = 0;
+    QVERIFY2(dm.BeginTransaction(&error), qPrintable(error));
+    QVERIFY2(dm.RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) values"
+                           " ('SZ-20090107001', '财务收入', '2009-01-07', '现金', 5)"_s,
+                           &affected, &error),
+             qPrintable(error));
+    QVERIFY(dm.OpenQuery(query, sql));
+    QCOMPARE(query.recordCount(), 4);
+    dm.RollbackTransaction();
+    QVERIFY(dm.OpenQuery(query, sql));
+    QVERIFY(!query.wasReused());
+    QCOMPARE(query.recordCount(), 3);
+
+    dm.CloseConnection();
+    QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+    QVERIFY(dm.OpenQuery(query, sql));
+    QVERIFY(!query.wasReused());
+    QCOMPARE(query.recordCount(), 3);
+}
+
 void TestDataModule::cancelLongStatement()
 {
     TShareDM &dm = *m_dm;

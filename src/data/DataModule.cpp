@@ -20,6 +20,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -225,6 +227,9 @@ bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, Q
     if (problem != OpenError::None)
         return fail(problem, text, error, code);
     m_dataFile = path;
+    // Results read over an earlier connection are never taken for current over this one.
+    static std::atomic<qint64> openings = 0;
+    m_opening = ++openings;
     return true;
 }
 
@@ -409,7 +414,11 @@ bool TShareDM::HasTotals() const
 
 TDataStamp TShareDM::DataStamp() const
 {
-    return IsConnected() ? SqliteDataStamp(Database()) : TDataStamp();
+    if (!IsConnected())
+        return TDataStamp();
+    TDataStamp stamp = SqliteDataStamp(Database());
+    stamp.connection = m_opening;
+    return stamp;
 }
 
 bool TShareDM::IsCurrent(const TQuery &query, const QString &sql) const

@@ -318,6 +318,7 @@ private:
     QString m_appPath;
     QString m_connectionName;
     QString m_dataFile;
+    qint64 m_opening = 0; // numbers the connections this process opened (see DataStamp)
     QDate m_workDate;
     bool m_queryFailed = false;
     bool m_loggedIn = false;

@@ -158,6 +158,7 @@ struct TDataStamp
 {
     qint64 version = -1;
     qint64 changes = -1;
+    qint64 connection = 0; // which opening of the file (a new connection counts changes anew)
     bool isValid() const { return version >= 0 && changes >= 0; }
     bool operator==(const TDataStamp &) const = default;
 };

@@ -188,7 +188,7 @@ qint64 StepSqliteRows(const QSqlDatabase &db, const QString &sql, QString *error
 TDataStamp SqliteDataStamp(const QSqlDatabase &db)
 {
     sqlite3 *handle = handleOf(db);
-    if (!handle)
+    if (!handle || !sqlite3_get_autocommit(handle))
         return {};
     TDataStamp stamp;
     sqlite3_stmt *stmt = nullptr;

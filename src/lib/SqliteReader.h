@@ -25,7 +25,8 @@ qint64 StepSqliteRows(const QSqlDatabase &db, const QString &sql, QString *error
 
 // Whether the data behind a connection may have changed: PRAGMA data_version moves when another
 // connection commits, the change counter when this connection writes (triggers and cascades
-// included). Invalid for a connection that is not SQLite.
+// included). Invalid for a connection that is not SQLite, and inside an open transaction: a
+// rollback takes changes back without the counter going down.
 TDataStamp SqliteDataStamp(const QSqlDatabase &db);
 
 // While set, `handler` is called every few thousand engine steps of any statement on `db`; when it

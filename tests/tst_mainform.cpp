@@ -1125,8 +1125,13 @@ void TestMainForm::reportColumnsShowTheirTexts()
 {
     QFETCH(QString, tab);
     QFETCH(bool, widthSaved);
-    // Amounts as large as the program takes, and the longest serial numbers of a day.
+    // Amounts as large as the program takes, the longest serial numbers of a day, and a running
+    // balance of nine digits before the point.
     for (const QString &sql : {
+             u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
+             " values ('SZ-20090103001', '财务收入', '2009-01-03', '现金', '张三', 99999999.99, '管理员')"_s,
+             u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
+             " values ('SZ-20090103002', '财务收入', '2009-01-03', '现金', '张三', 99999999.99, '管理员')"_s,
              u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
              " values ('SZ-20090105998', '财务支出', '2009-01-05', '现金', '张三', 99999999.99, '管理员')"_s,
              u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"

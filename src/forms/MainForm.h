@@ -14,6 +14,8 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TFormGetPayEditor;
+class TFormGetPaySearch;
 class TFormLogin;
 class TFormMoneyEditor;
 class TFormMoneySearch;
@@ -101,6 +103,8 @@ public:
     TFormLogin *FormLogin = nullptr;
     TFormMoneyEditor *FormMoneyEditor = nullptr;
     TFormMoneySearch *FormMoneySearch = nullptr;
+    TFormGetPayEditor *FormGetPayEditor = nullptr;
+    TFormGetPaySearch *FormGetPaySearch = nullptr;
     TFormSoftSetting *FormSoftSetting = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }
@@ -150,6 +154,7 @@ private:
     void OpenMoneyEditor(const QString &kind);
     void ActionGetExecute();
     void ActionPayExecute();
+    void OpenGetPayEditor(const QString &kind);
     void ActionReLoginExecute();
     void ActionBackupDataExecute();
     void ActionRestoreDataExecute();

@@ -278,7 +278,7 @@ void TestCustomStat::statisticsMatchByHand()
         request.UserStatField += u',' + g;
     TRecordSet rows;
     QString error;
-    QVERIFY2(m_dm->RunQuery(Statistics::StatisticsFor(m_dm->LoginUser(), request), &rows, &error), qPrintable(error));
+    QVERIFY2(m_dm->RunQuery(Statistics::StatisticsFor(m_dm->HasTotals(), m_dm->LoginUser(), request), &rows, &error), qPrintable(error));
 
     QMap<QString, Sums> got;
     const QString periodField = Statistics::PeriodColumn(statType);

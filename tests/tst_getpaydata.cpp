@@ -1,6 +1,6 @@
 #include "DataModule.h"
 #include "DemoData.h"
-#include "GetPayReport.h"
+#include "ReportQueries.h"
 #include "ReportStatements.h"
 #include "TestSupport.h"
 
@@ -113,13 +113,14 @@ void TestGetPayData::settlementsAsFirstWritten()
     TLoginUser login;
     login.UserName = user;
     login.UserCheck = user.isEmpty();
+    m_dm->LoginUser() = login;
     const QStringList fields = { u"MoneyIndex"_s, u"MoneyDate"_s, u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s };
     const QStringList money = { u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s };
     int shown = 0;
     for (qint64 index : std::as_const(m_getPays)) {
         TRecordSet ours, theirs;
         QString error;
-        QVERIFY2(m_dm->RunQuery(SettlementsFor(login, index), &ours, &error), qPrintable(error));
+        QVERIFY2(m_dm->RunQuery(ReportQueries::Settlements(*m_dm, index), &ours, &error), qPrintable(error));
         QVERIFY2(m_dm->RunQuery(
                      CorrelatedSettlements(index, login.RestrictGetPay() + login.RestrictMoney()), &theirs, &error),
             qPrintable(error));
@@ -151,6 +152,7 @@ void TestGetPayData::reportAsFirstWritten()
     TLoginUser login;
     login.UserName = user;
     login.UserCheck = user.isEmpty();
+    m_dm->LoginUser() = login;
     const QString a = getPay + login.RestrictGetPay(), b = money + login.RestrictMoney();
     const QString firstWritten
         = u"select *,iif(GetPayKind='待收记账',GetPaySum,0) as GetSum,iif(GetPayKind='待付记账',-GetPaySum,0) as "
@@ -164,7 +166,7 @@ void TestGetPayData::reportAsFirstWritten()
         + a + b + u" group by MoneyGetPay) as t2 on t1.GetPayIndex=t2.MoneyGetPay"_s;
     TRecordSet ours, theirs;
     QString error;
-    QVERIFY2(m_dm->RunQuery(GetPayReportFor(login, getPay, money), &ours, &error), qPrintable(error));
+    QVERIFY2(m_dm->RunQuery(ReportQueries::GetPayReport(*m_dm, getPay, money), &ours, &error), qPrintable(error));
     QVERIFY2(m_dm->RunQuery(firstWritten, &theirs, &error), qPrintable(error));
     QVERIFY(ours.recordCount() > 0);
     const QStringList fields

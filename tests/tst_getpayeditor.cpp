@@ -7,6 +7,7 @@
 #include "SpTBXNumberEdit.h"
 #include "TestSupport.h"
 #include "TestSupportGui.h"
+#include "Totals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,8 +48,11 @@ private Q_SLOTS:
     void deleteWithItsSettlements();
     void failedDeleteIsSaidSo();
     void presetBookAndRemark();
+    void totalsStayExact();
 
 private:
+    // Where the running totals differ from the rows (empty when they agree).
+    QString totalsDiffer() const;
     void login(const QString &user) { QVERIFY(TestSupport::LogIn(*m_dm, user)); }
     void open(qint64 index);
     int count(const QString &sql);
@@ -121,6 +125,13 @@ QVariantMap TestGetPayEditor::row(const QString &table, const QString &key, qint
     for (int c = 0; c < rows.fieldCount(); ++c)
         map.insert(rows.field(c).name, rows.value(0, c));
     return map;
+}
+
+QString TestGetPayEditor::totalsDiffer() const
+{
+    QString error;
+    const QStringList differences = Totals::Differences(m_dm->Database(), &error);
+    return error.isEmpty() ? differences.join(u"; "_s) : error;
 }
 
 QStringList TestGetPayEditor::settlements() const
@@ -625,6 +636,71 @@ void TestGetPayEditor::presetBookAndRemark()
     QVERIFY(TestSupport::ShowActive(m_form.get()));
     QVERIFY(m_form->cbxGetPayBook->isEnabled());
     QCOMPARE(m_form->cbxGetPayBook->currentText(), u"工商银行"_s);
+}
+
+void TestGetPayEditor::totalsStayExact()
+{
+    // Every write of this dialog and of the voucher editor it opens, cascades included, keeps the
+    // running totals equal to the rows; the steps cross months and books on purpose.
+    QVERIFY2(totalsDiffer().isEmpty(), qPrintable(totalsDiffer()));
+    m_form->OpenMode = 0;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    fillValid();
+    m_form->dtGetPayDate->setDate(QDate(2009, 2, 10));
+    m_form->ActionSaveMoney->trigger();
+    const qint64 index = count(u"select max(GetPayIndex) from GetPayRecord"_s);
+    QVERIFY2(totalsDiffer().isEmpty(), qPrintable(u"new: "_s + totalsDiffer()));
+
+    // Settled twice with 下一单, once before the receivable's own month.
+    open(index);
+    whenMoneyEditorShows([](TFormMoneyEditor *editor) {
+        for (const auto &[date, sum] : { std::pair { QDate(2009, 1, 20), u"100"_s }, { QDate(2009, 3, 5), u"250"_s } }) {
+            editor->dtMoneyDate->setDate(date);
+            editor->edMoneySum->setText(sum);
+            editor->cbxMoneyPay->setCurrentIndex(0);
+            if (date.month() == 1)
+                editor->ActionNewMoney->trigger();
+            else
+                editor->ActionSaveMoney->trigger();
+        }
+    });
+    m_form->ActionMoneyInOut->trigger();
+    QCOMPARE(m_form->DBGridEh1->RowCount(), 2);
+    QVERIFY2(totalsDiffer().isEmpty(), qPrintable(u"settled: "_s + totalsDiffer()));
+
+    // The receivable moves to another month and book: its settlements' totals follow it.
+    m_form->dtGetPayDate->setDate(QDate(2009, 4, 1));
+    m_form->cbxGetPayBook->setCurrentIndex(m_form->cbxGetPayBook->findText(u"现金"_s));
+    m_form->ActionSaveMoney->trigger();
+    QCOMPARE(row(u"GetPayRecord"_s, u"GetPayIndex"_s, index).value(u"GetPayBook"_s).toString(), u"现金"_s);
+    QVERIFY2(totalsDiffer().isEmpty(), qPrintable(u"receivable moved: "_s + totalsDiffer()));
+
+    // A settlement changed to another book, month and amount, then one deleted.
+    open(index);
+    m_form->DBGridEh1->SetCurrentRow(0);
+    whenMoneyEditorShows([](TFormMoneyEditor *editor) {
+        editor->cbxMoneyBook->setCurrentIndex(editor->cbxMoneyBook->findText(u"工商银行"_s));
+        editor->dtMoneyDate->setDate(QDate(2009, 5, 2));
+        editor->edMoneySum->setText(u"99.99"_s);
+        editor->ActionSaveMoney->trigger();
+    });
+    m_form->DBGridEh1DblClick();
+    QVERIFY2(totalsDiffer().isEmpty(), qPrintable(u"settlement changed: "_s + totalsDiffer()));
+    m_form->DBGridEh1->SetCurrentRow(0);
+    m_dm->SetNextMessageBoxAnswer(mrYes);
+    whenMoneyEditorShows([](TFormMoneyEditor *editor) { editor->ActionDeleteMoney->trigger(); });
+    m_form->DBGridEh1DblClick();
+    QCOMPARE(m_form->DBGridEh1->RowCount(), 1);
+    QVERIFY2(totalsDiffer().isEmpty(), qPrintable(u"settlement deleted: "_s + totalsDiffer()));
+
+    // Receivables deleted with their settlements by the cascade.
+    for (const qint64 gone : { index, qint64(1) }) {
+        open(gone);
+        m_dm->SetNextMessageBoxAnswer(mrYes);
+        m_form->ActionDeleteMoney->trigger();
+        QCOMPARE(count(u"select count(*) from MoneyRecord where MoneyGetPay="_s + QString::number(gone)), 0);
+        QVERIFY2(totalsDiffer().isEmpty(), qPrintable(u"deleted: "_s + totalsDiffer()));
+    }
 }
 
 QTEST_MAIN(TestGetPayEditor)

@@ -2,7 +2,9 @@
 
 #include "DataModule.h"
 #include "DisplayFormat.h"
+#include "FilterList.h"
 #include "LoginUser.h"
+#include "ReportQueries.h"
 #include "SqlText.h"
 
 #include <QRegularExpression>
@@ -18,12 +20,16 @@ int StatTypeOf(const QString &text)
     return ok && type >= 0 && type <= 4 ? type : 0;
 }
 
-QString StatisticsFor(const TLoginUser &user, const TStatRequest &request)
+QString StatisticsFor(bool hasTotals, const TLoginUser &user, const TStatRequest &request)
 {
-    const ReportStatements::TStatGrouping grouping
-        = ReportStatements::StatGrouping(request.StatType, request.UserStatField);
-    return ReportStatements::CustomStatistics(request.MoneyBaseFilter + user.RestrictMoney() + request.MoneyDateFilter,
-        request.GetPayRecordFilter + user.RestrictGetPay(), grouping);
+    TFilterList filters;
+    filters.setValue(u"MoneyBaseFilter"_s, request.MoneyBaseFilter);
+    filters.setValue(u"MoneyDateFilter"_s, request.MoneyDateFilter);
+    filters.setValue(u"GetPayRecordFilter"_s, request.GetPayRecordFilter);
+    filters.setValue(u"StatType"_s, QString::number(request.StatType));
+    filters.setValue(u"UserStatField"_s, request.UserStatField);
+    ReportStatements::TStatGrouping grouping;
+    return ReportQueries::CustomStatistics(hasTotals, user, filters, &grouping);
 }
 
 QString ColumnProbe(const QString &statement)
@@ -34,23 +40,23 @@ QString ColumnProbe(const QString &statement)
 QList<ReportStatements::TReportColumn> StatColumns()
 {
     return {
-        { u"DateStr"_s, u"日期"_s, 80, u"2026年12月31日"_s, false, false },
-        { u"weekStr"_s, u"周"_s, 80, u"2026年53周"_s, false, false },
-        { u"monthStr"_s, u"月份"_s, 80, u"2026年12月"_s, false, false },
-        { u"quarterStr"_s, u"季度"_s, 80, u"2026年第4季"_s, false, false },
-        { u"MoneyBook"_s, u"账簿名称"_s, 100, QString(), false, false },
-        { u"MoneyUser"_s, u"客户名称"_s, 100, QString(), false, false },
-        { u"MoneyClerk"_s, u"业务员"_s, 60, QString(), false, false },
-        { u"MoneyReason"_s, u"收支种类"_s, 80, QString(), false, false },
-        { u"SumMoneyIn"_s, u"财务收支|收入"_s, 60, QString(), true, true },
-        { u"SumMoneyOut"_s, u"财务收支|支出"_s, 60, QString(), true, true },
-        { u"MoneyBalance"_s, u"财务收支|差额"_s, 60, QString(), true, true },
-        { u"SumShouldGet"_s, u"待收记账|待收款"_s, 60, QString(), true, true },
-        { u"SumRealGet"_s, u"待收记账|实收款"_s, 60, QString(), true, true },
-        { u"SumGetBalance"_s, u"待收记账|待收余"_s, 60, QString(), true, true },
-        { u"SumShouldPay"_s, u"待付记账|待付款"_s, 60, QString(), true, true },
-        { u"SumRealPay"_s, u"待付记账|实付款"_s, 60, QString(), true, true },
-        { u"SumPayBalance"_s, u"待付记账|待付余"_s, 60, QString(), true, true },
+        { u"DateStr"_s, u"日期"_s, 80, false, false, u"2026年12月31日"_s },
+        { u"weekStr"_s, u"周"_s, 80, false, false, u"2026年53周"_s },
+        { u"monthStr"_s, u"月份"_s, 80, false, false, u"2026年12月"_s },
+        { u"quarterStr"_s, u"季度"_s, 80, false, false, u"2026年第4季"_s },
+        { u"MoneyBook"_s, u"账簿名称"_s, 100, false, false, QString() },
+        { u"MoneyUser"_s, u"客户名称"_s, 100, false, false, QString() },
+        { u"MoneyClerk"_s, u"业务员"_s, 60, false, false, QString() },
+        { u"MoneyReason"_s, u"收支种类"_s, 80, false, false, QString() },
+        { u"SumMoneyIn"_s, u"财务收支|收入"_s, 60, true, true, QString() },
+        { u"SumMoneyOut"_s, u"财务收支|支出"_s, 60, true, true, QString() },
+        { u"MoneyBalance"_s, u"财务收支|差额"_s, 60, true, true, QString() },
+        { u"SumShouldGet"_s, u"待收记账|待收款"_s, 60, true, true, QString() },
+        { u"SumRealGet"_s, u"待收记账|实收款"_s, 60, true, true, QString() },
+        { u"SumGetBalance"_s, u"待收记账|待收余"_s, 60, true, true, QString() },
+        { u"SumShouldPay"_s, u"待付记账|待付款"_s, 60, true, true, QString() },
+        { u"SumRealPay"_s, u"待付记账|实付款"_s, 60, true, true, QString() },
+        { u"SumPayBalance"_s, u"待付记账|待付余"_s, 60, true, true, QString() },
     };
 }
 
@@ -194,7 +200,7 @@ QList<std::optional<double>> SummaryValues(
     TShareDM &dm, int kind, const QDate &date, const TLoginUser &user, QString *error, QString *failedStatement)
 {
     const QStringList statements
-        = ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay());
+        = ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay(), dm.HasTotals());
     QList<TRecordSet> results(statements.size());
     QList<bool> ran(statements.size(), false);
     for (qsizetype i = 0; i < statements.size(); ++i) {

@@ -33,8 +33,8 @@ struct TStatRequest
 int StatTypeOf(const QString &text);
 
 // The statement for a user: without the review right only his own vouchers, receivables and
-// payables count.
-QString StatisticsFor(const TLoginUser &user, const TStatRequest &request);
+// payables count. On a file with the running totals, sums up to a day read them where they can.
+QString StatisticsFor(bool hasTotals, const TLoginUser &user, const TStatRequest &request);
 
 // The statement that learns a statement's result columns without computing a row (the columns
 // follow the grouping).

@@ -3,9 +3,9 @@
 #include "AppImages.h"
 #include "DataModule.h"
 #include "FormParts.h"
-#include "GetPayReport.h"
 #include "MoneyEditorForm.h"
 #include "ReportFrame.h"
+#include "ReportQueries.h"
 #include "ReportGrid.h"
 #include "SpTBXIECombobox.h"
 #include "SpTBXNumberEdit.h"
@@ -229,7 +229,7 @@ void TFormGetPayEditor::RefreshSettlements()
 {
     // A new row has no settlements.
     const qint64 index = OpenMode != 0 ? RecordIndex : 0;
-    m_dm.OpenQuery(ADOQueryMoney, SettlementsFor(m_dm.LoginUser(), index));
+    m_dm.OpenQuery(ADOQueryMoney, ReportQueries::Settlements(m_dm, index));
     TReportFrame::ShowRowCount(DBGridEh1, ADOQueryMoney.recordCount());
 }
 

@@ -17,6 +17,7 @@ TFrameCustomStat::TFrameCustomStat(TShareDM &dm, IWorkbench &workbench, QWidget 
 {
     // Printing comes with the report builder.
     NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
+    ADOQueryMoneyStat.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryMoneyStat);
     // The columns follow the grouping: the stored layout orders them, it does not place them.
     DBGridEh1->SetPlacesAsOrder(true);
@@ -53,7 +54,7 @@ void TFrameCustomStat::BuildStatistics()
     FilterList.setValue(u"StatField"_s, grouping.StatField);
     FilterList.setValue(u"StatGroup"_s, grouping.StatGroup);
     FilterList.setValue(u"StatFieldAs"_s, grouping.StatFieldAs);
-    const QString statement = Statistics::StatisticsFor(m_dm.LoginUser(), request);
+    const QString statement = Statistics::StatisticsFor(m_dm.HasTotals(), m_dm.LoginUser(), request);
 
     // The result's columns depend on the grouping: learn them without computing a row.
     m_dm.OpenQuery(m_dm.ADOQueryTemp, Statistics::ColumnProbe(statement));
@@ -66,11 +67,14 @@ void TFrameCustomStat::BuildStatistics()
     }
     m_dm.ADOQueryTemp.close();
 
+    if (!m_fields.isEmpty()) {
+        m_dm.RunWithProgress(u"正在统计…"_s, [&] { m_dm.OpenQuery(ADOQueryMoneyStat, statement); });
+        if (ADOQueryMoneyStat.wasReused())
+            return; // same statement, same data: the grid stays as the user left it
+    }
     DBGridEh1->ClearColumns();
     if (m_fields.isEmpty())
         ADOQueryMoneyStat.close(); // the statement failed; the probe has said so
-    else
-        m_dm.OpenQuery(ADOQueryMoneyStat, statement);
 
     TGridColumn number;
     number.FieldName = u"AutoCalc"_s;

@@ -42,19 +42,6 @@ void TReportFrame::btnExportClick()
     m_dm.ExportGrid(DBGridEh1);
 }
 
-void TReportFrame::AddReportColumn(const QString &field, const QString &title, int width,
-                                   TGridColumn::FooterType footer, const QString &format, const QString &sample)
-{
-    TGridColumn c;
-    c.FieldName = field;
-    c.Title = title;
-    c.Width = width;
-    c.Footer = footer;
-    c.DisplayFormat = format;
-    c.SampleText = sample;
-    DBGridEh1->AddColumn(c);
-}
-
 void TReportFrame::AddColumns(TReportGrid *grid, const QList<ReportStatements::TReportColumn> &columns)
 {
     for (const ReportStatements::TReportColumn &c : columns) {

@@ -27,11 +27,6 @@ public:
 
 protected:
     TReportFrame(TShareDM &dm, const QString &name, QWidget *parent);
-    // A column of the grid bound to a field of its query; `sample` is a typical text of it that
-    // the column starts wide enough for.
-    void AddReportColumn(const QString &field, const QString &title, int width,
-                         TGridColumn::FooterType footer = TGridColumn::FooterNone, const QString &format = QString(),
-                         const QString &sample = QString());
     // "共 n 条" in the first column's footer.
     void ShowRowCount(int rows);
     void LoadLayout(const QString &section);

@@ -94,7 +94,8 @@ void TestOtherReports::getPayReportForOneUser()
 
 void TestOtherReports::statisticsTotals()
 {
-    TFrameCustomStat frame(*m_dm);
+    TestSupport::TFakeWorkbench bench;
+    TFrameCustomStat frame(*m_dm, bench);
     frame.show();
     frame.BuildStatistics();
     TReportGrid *grid = frame.DBGridEh1;
@@ -132,7 +133,8 @@ void TestOtherReports::statisticsGrouping()
     QFETCH(QString, periodField);
     QFETCH(QString, firstPeriod);
     QFETCH(int, rows);
-    TFrameCustomStat frame(*m_dm);
+    TestSupport::TFakeWorkbench bench;
+    TFrameCustomStat frame(*m_dm, bench);
     frame.FilterList.setValue(u"StatType"_s, QString::number(statType));
     frame.FilterList.setValue(u"UserStatField"_s, fields);
     frame.BuildStatistics();

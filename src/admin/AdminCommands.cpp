@@ -11,6 +11,7 @@
 #include "Schema.h"
 #include "SettingOperations.h"
 #include "SqliteFunctions.h"
+#include "Statistics.h"
 #include "xUtils.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 
 #include <termios.h>
@@ -469,6 +471,91 @@ int reportSettlements(const QStringList &arguments, Io &io)
                      QStringList{u"MoneyIndex"_s} + ReportStatements::FieldsOf(ReportStatements::SettlementColumns()));
 }
 
+int reportSummary(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, { u"user"_s, u"date"_s }, {});
+    const QDate date = SqlText::ParseDate(args.options.value(u"date"_s));
+    if (!args.error.isEmpty() || args.positional.size() != 2 || !date.isValid())
+        return usageError(
+            io, args.error.isEmpty() ? tr("用法：report summary FILE --date yyyy-MM-dd [--user NAME]") : args.error);
+    TShareDM dm;
+    if (const int code = openReport(dm, args, io); code >= 0)
+        return code;
+    const TLoginUser &user = dm.LoginUser();
+    // The three panels as they show after a refresh: the day, the calendar month, the quarter.
+    const QStringList panels = { u"day"_s, u"month"_s, u"quarter"_s };
+    QString out;
+    for (int kind = 0; kind < panels.size(); ++kind) {
+        QString error;
+        const QList<std::optional<double>> values = Statistics::SummaryValues(dm, kind, date, user, &error);
+        if (!error.isEmpty())
+            return failure(io, error);
+        const QList<Statistics::TSummaryFigure> &figures = Statistics::SummaryFigures();
+        for (qsizetype i = 0; i < figures.size(); ++i) {
+            QString caption = figures.at(i).Caption(kind);
+            caption.chop(1); // the colon
+            out += panels.at(kind) + u'\t' + caption + u'\t' + Statistics::PlainMoney(values.at(i).value_or(0)) + u'\n';
+        }
+    }
+    io.out << out;
+    return 0;
+}
+
+int reportStats(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, { u"user"_s, u"type"_s, u"group"_s, u"money"_s, u"date"_s, u"getpay"_s }, {});
+    const QString usage
+        = tr("用法：report stats FILE [--type 0-4] [--group ,MoneyBook,MoneyUser,MoneyReason,MoneyClerk] "
+             "[--user NAME] [--money FRAGMENT] [--date FRAGMENT] [--getpay FRAGMENT]");
+    if (!args.error.isEmpty() || args.positional.size() != 2)
+        return usageError(io, args.error.isEmpty() ? usage : args.error);
+    Statistics::TStatRequest request;
+    const QString type = args.options.value(u"type"_s, u"0"_s);
+    bool number = false;
+    request.StatType = type.toInt(&number);
+    if (!number || request.StatType < 0 || request.StatType > 4)
+        return usageError(io, tr("--type 须为 0 到 4：0 不分期间，1 按日，2 按周，3 按月，4 按季度"));
+    // The grouping columns go into the statement as they are: only the four known ones.
+    const QStringList known = { u"MoneyBook"_s, u"MoneyUser"_s, u"MoneyReason"_s, u"MoneyClerk"_s };
+    QStringList groups;
+    for (const QString &g : args.options.value(u"group"_s).split(u',', Qt::SkipEmptyParts)) {
+        const QString name = g.trimmed();
+        const qsizetype at = known.indexOf(name);
+        if (at < 0 || groups.contains(name))
+            return usageError(io, tr("--group 须由 ,MoneyBook ,MoneyUser ,MoneyReason ,MoneyClerk 组成，各至多一次"));
+        groups << name;
+    }
+    for (const QString &g : groups)
+        request.UserStatField += u',' + g;
+    request.MoneyBaseFilter = args.options.value(u"money"_s);
+    request.MoneyDateFilter = args.options.value(u"date"_s);
+    request.GetPayRecordFilter = args.options.value(u"getpay"_s);
+    TShareDM dm;
+    if (const int code = openReport(dm, args, io); code >= 0)
+        return code;
+    const TLoginUser &user = dm.LoginUser();
+    TRecordSet rows;
+    QString error;
+    if (!dm.RunQuery(Statistics::StatisticsFor(dm.HasTotals(), user, request), &rows, &error))
+        return failure(io, error);
+    // Sums in plain decimals as the grid shows them ("0.##"), not as floating point adds them up.
+    const QStringList fields = Statistics::StatFieldsPresent(rows.fieldNames());
+    QString out = fields.join(u'\t') + u'\n';
+    const QList<ReportStatements::TReportColumn> columns = Statistics::StatColumns();
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QStringList cells;
+        for (const QString &f : fields) {
+            const bool money = std::any_of(columns.begin(), columns.end(),
+                [&f](const ReportStatements::TReportColumn &c) { return c.Field == f && c.Sum; });
+            const QVariant v = rows.value(r, f);
+            cells << (money && !v.isNull() ? Statistics::PlainMoney(v.toDouble()) : TsvCell(v));
+        }
+        out += cells.join(u'\t') + u'\n';
+    }
+    io.out << out;
+    return 0;
+}
+
 int cmdReport(const QStringList &arguments, Io &io)
 {
     const QString report = arguments.value(0);
@@ -478,7 +565,11 @@ int cmdReport(const QStringList &arguments, Io &io)
         return reportGetPay(arguments, io);
     if (report == u"settlements"_s)
         return reportSettlements(arguments, io);
-    return usageError(io, tr("用法：report money|getpay|settlements FILE …"));
+    if (report == u"summary"_s)
+        return reportSummary(arguments, io);
+    if (report == u"stats"_s)
+        return reportStats(arguments, io);
+    return usageError(io, tr("用法：report money|getpay|settlements|summary|stats FILE …"));
 }
 
 int cmdExport(const QStringList &arguments, Io &io)
@@ -629,6 +720,11 @@ QString Usage()
               "                                  输出待收待付单据报表（含已收/已付、尚欠），以制表符分隔\n"
               "  report settlements FILE GETPAYINDEX [--user NAME]\n"
               "                                  输出一张待收待付单据的结算单据（含累计、余额），以制表符分隔\n"
+              "  report summary FILE --date yyyy-MM-dd [--user NAME]\n"
+              "                                  输出当日、本月、本季度财务状况的 27 个数字\n"
+              "  report stats FILE [--type 0-4] [--group ,MoneyBook,...] [--user NAME] [--money FRAGMENT]\n"
+              "               [--date FRAGMENT] [--getpay FRAGMENT]\n"
+              "                                  输出财务统计（按期间和账簿、客户、收支种类、业务员分组）\n"
               "  export money FILE OUT.xlsx [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
               "                                  把收支单据报表导出为电子表格，与程序的“导出Excel”相同\n"
               "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT] [--json]\n"

@@ -508,6 +508,14 @@ int TReportGrid::CurrentRow() const
     return m_query ? m_query->recNo() : -1;
 }
 
+int TReportGrid::RowAt(const QPoint &position) const
+{
+    const QPoint inView = m_view->viewport()->mapFrom(this, position);
+    if (!m_view->viewport()->rect().contains(inView))
+        return -1;
+    return m_view->rowAt(inView.y());
+}
+
 void TReportGrid::SetCurrentRow(int row)
 {
     if (m_query)
@@ -524,6 +532,7 @@ void TReportGrid::ClearColumns()
             continue;
         TStoredColumn &stored = m_stored[m_columns.at(c).FieldName.toLower()];
         stored.position = v;
+        stored.relative = true;
         stored.width = m_widthSet.at(c) ? m_columns.at(c).Width : 0;
         stored.visible = m_columns.at(c).Visible ? 1 : 0;
     }
@@ -1063,8 +1072,10 @@ void TReportGrid::LoadColumnLayout(const QString &iniFile, const QString &sectio
             return ok ? std::optional<int>(v) : std::nullopt;
         };
         TStoredColumn &stored = m_stored[field];
-        if (const auto p = number(0); p && *p >= 0)
+        if (const auto p = number(0); p && *p >= 0) {
             stored.position = *p;
+            stored.relative = false;
+        }
         if (const auto w = number(1); w && *w > 0 && *w <= 32767)
             stored.width = *w;
         if (const auto visible = number(3))
@@ -1097,11 +1108,41 @@ void TReportGrid::ApplyStoredLayout(int column)
 void TReportGrid::ApplyStoredPositions()
 {
     const int n = ColumnCount();
+    // Places remembered from columns cleared are an order among those columns: they come in
+    // that order, in the places they take in the owner's order, so a column that was not
+    // there before (a grouping column of the statistics) keeps its own place instead of being
+    // pushed behind all of them.
+    std::vector<int> placed; // logical indices with such a place, in the owner's order
+    std::vector<int> storedAt(static_cast<std::size_t>(n), -1);
+    for (int c = 0; c < n; ++c) {
+        const auto it = m_stored.constFind(m_columns.at(c).FieldName.toLower());
+        if (it != m_stored.constEnd() && it->position >= 0 && (it->relative || m_placesAsOrder)) {
+            placed.push_back(c);
+            storedAt[std::size_t(c)] = it->position;
+        }
+    }
+    if (!placed.empty()) {
+        std::vector<int> byStored = placed;
+        std::stable_sort(byStored.begin(), byStored.end(),
+            [&storedAt](int a, int b) { return storedAt[std::size_t(a)] < storedAt[std::size_t(b)]; });
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int c = 0; c < n; ++c)
+            order[std::size_t(c)] = c;
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            order[std::size_t(placed[i])] = byStored[i];
+        for (int v = 0; v < n; ++v) {
+            const int c = order[std::size_t(v)];
+            if (m_header->visualIndex(c) != v)
+                m_header->moveSection(m_header->visualIndex(c), v);
+        }
+    }
+
+    // Places from the layout file are places on screen.
     std::vector<int> position(std::size_t(n), -1);
     bool any = false;
     for (int c = 0; c < n; ++c) {
         const auto it = m_stored.constFind(m_columns.at(c).FieldName.toLower());
-        if (it != m_stored.constEnd() && it->position >= 0 && it->position < n) {
+        if (it != m_stored.constEnd() && it->position >= 0 && it->position < n && !it->relative && !m_placesAsOrder) {
             position[std::size_t(c)] = it->position;
             any = true;
         }

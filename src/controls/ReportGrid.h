@@ -133,6 +133,8 @@ public:
     QColor RowTextColor(int row) const;
 
     int CurrentRow() const; // the query's current row, -1 when none
+    // The data row under a point of this widget (a right click's row), -1 when none.
+    int RowAt(const QPoint &position) const;
     void SetCurrentRow(int row);
 
     // Title click: TitleClicked is emitted first; then, unless switched off, SortByTitle runs.
@@ -153,6 +155,10 @@ public:
     // Restores position, width and visibility; a missing key or a field that is not a number
     // leaves that property as it is. Markers are not restored.
     void LoadColumnLayout(const QString &iniFile, const QString &section, const QString &gridName);
+    // For a grid whose columns change from one opening to the next (the statistics): stored
+    // places, the layout file's too, are an order among the stored columns, not places on
+    // screen, so columns that were not stored keep their own places.
+    void SetPlacesAsOrder(bool on) { m_placesAsOrder = on; }
 
     // The parts, for the owner's fine tuning and for tests.
     QTableView *View() const;
@@ -218,6 +224,9 @@ private:
         int position = -1;
         int width = 0;
         int visible = -1;
+        // The place came from columns cleared (an order among them), not from the layout file
+        // (a place on screen).
+        bool relative = false;
     };
     QHash<QString, TStoredColumn> m_stored;
     std::vector<int> m_fieldIndex; // per column: field in the query's records, -1 when missing
@@ -240,4 +249,5 @@ private:
     bool m_applying = false;
     bool m_autoSort = true;
     bool m_footerVisible = true;
+    bool m_placesAsOrder = false;
 };

@@ -61,7 +61,12 @@ QList<QStringList> PeriodSummaryColumns()
 
 QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportStatements::TStatGrouping *grouping)
 {
-    const TLoginUser &user = dm.LoginUser();
+    return CustomStatistics(dm.HasTotals(), dm.LoginUser(), filters, grouping);
+}
+
+QString CustomStatistics(bool hasTotals, const TLoginUser &user, const TFilterList &filters,
+                         ReportStatements::TStatGrouping *grouping)
+{
     const QString m = filters.value(u"MoneyBaseFilter"_s) + user.RestrictMoney();
     const QString g = filters.value(u"GetPayRecordFilter"_s) + user.RestrictGetPay();
     bool ok = false;
@@ -73,7 +78,7 @@ QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportS
     const QDate moneyUpTo = SqlText::UpToDateOf(moneyDate, u"MoneyDate"_s);
     const QDate getPayUpTo = SqlText::UpToDateOf(filters.value(u"GetPayRecordFilter"_s), u"GetPayDate"_s);
     const bool wholeMonths = !ok || statType == 0 || statType == 3 || statType == 4;
-    if (dm.HasTotals() && moneyUpTo.isValid() && getPayUpTo.isValid() && wholeMonths
+    if (hasTotals && moneyUpTo.isValid() && getPayUpTo.isValid() && wholeMonths
         && SqlText::TestsOnly(m, Totals::MoneyKeyColumns())
         && SqlText::TestsOnly(user.RestrictGetPay(), Totals::GetPayKeyColumns())
         && SqlText::TestsOnly(userStatField.mid(userStatField.startsWith(u',') ? 1 : 0), { u"MoneyBook"_s }))

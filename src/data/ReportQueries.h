@@ -8,6 +8,7 @@
 
 class TFilterList;
 class TShareDM;
+struct TLoginUser;
 
 // What each screen runs, made from the screen's inputs and the logged-in user's visibility, so
 // that the frames, the admin tool and the benchmark run the very same statements.
@@ -45,5 +46,9 @@ QList<QStringList> PeriodSummaryColumns();
 // MoneyDateFilter, GetPayRecordFilter, StatType, UserStatField); *grouping receives the
 // grouping it used.
 QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportStatements::TStatGrouping *grouping);
+// The same for a user other than the one logged in (the admin tool), on a file with or without
+// the running totals.
+QString CustomStatistics(bool hasTotals, const TLoginUser &user, const TFilterList &filters,
+                         ReportStatements::TStatGrouping *grouping);
 
 } // namespace ReportQueries

@@ -192,27 +192,32 @@ TStatGrouping StatGrouping(int statType, const QString &userStatField)
         g.StatField = u",year(MoneyDate) as year1,month(MoneyDate) as Month1,day(MoneyDate) as Date1"_s;
         g.StatGroup = u" group by year(MoneyDate),month(MoneyDate),day(MoneyDate)"_s;
         g.StatFieldAs = u",(ltrim(year1)+'年'+ltrim(month1)+'月'+ltrim(date1)+'日') as DateStr"_s;
+        g.StatKeys = u",year1,Month1,Date1"_s;
         break;
     case 2:
         g.StatField = u",year(MoneyDate) as year1,datepart('ww',MoneyDate) as week1"_s;
         g.StatGroup = u" group by year(MoneyDate),datepart('ww',MoneyDate)"_s;
         g.StatFieldAs = u",(ltrim(year1)+'年'+ltrim(week1)+'周') as weekStr"_s;
+        g.StatKeys = u",year1,week1"_s;
         break;
     case 3:
         g.StatField = u",year(MoneyDate) as year1,month(MoneyDate) as month1"_s;
         g.StatGroup = u" group by year(MoneyDate),month(MoneyDate)"_s;
         g.StatFieldAs = u",(ltrim(year1)+'年'+ltrim(month1)+'月') as monthStr"_s;
+        g.StatKeys = u",year1,month1"_s;
         break;
     case 4:
         g.StatField = u",year(MoneyDate) as year1,datepart('q',MoneyDate) as quarter1"_s;
         g.StatGroup = u" group by year(MoneyDate),datepart('q',MoneyDate)"_s;
         g.StatFieldAs = u",(ltrim(year1)+'年'+'第'+ltrim(quarter1)+'季') as quarterStr"_s;
+        g.StatKeys = u",year1,quarter1"_s;
         break;
     default:
         break;
     }
     g.StatField += userStatField;
     g.StatGroup = DropGroupComma(g.StatGroup + userStatField);
+    g.StatKeys += userStatField;
     return g;
 }
 
@@ -232,30 +237,39 @@ QString DropGroupComma(const QString &text)
 
 namespace {
 
-// The statistics around the union of vouchers and receivables/payables that `rows` selects.
-QString statisticsOver(const QString &rows, const TStatGrouping &grouping)
+// The statistics over the vouchers (`moneyFrom`) and the receivables/payables (`getPayFrom`,
+// their columns under the voucher names), each a "from … where …" part. Each side is grouped on
+// its own and the two sides' groups are added: the same rows as grouping their union, without
+// carrying every row through one temporary table.
+QString statisticsOver(const QString &moneyFrom, const QString &getPayFrom, const TStatGrouping &grouping)
 {
+    const QString sums
+        = u"select Sum(iif(MoneyKind='财务收入',MoneySum,0)) as SumMoneyIn, Sum(iif(MoneyKind='财务支出',MoneySum,0))"
+          " as SumMoneyOut, Sum(iif(MoneyKind='待收记账',MoneySum,0)) as SumShouldGet,Sum(iif(MoneyKind='财务收入' and"
+          " MoneyGetPay>0,MoneySum,0)) as SumRealGet, Sum(iif(MoneyKind='待付记账',MoneySum,0)) as SumShouldPay,"
+          "Sum(iif(MoneyKind='财务支出' and MoneyGetPay>0,MoneySum,0)) as SumRealPay "_s;
+    const QString vouchers = sums + grouping.StatField + moneyFrom + grouping.StatGroup;
+    const QString getPays = sums + grouping.StatField + getPayFrom + grouping.StatGroup;
+    const QString keys = grouping.StatKeys;
+    const QString group = keys.isEmpty() ? QString() : DropGroupComma(u" group by "_s + keys);
     return u"select *,(SumShouldGet-SumRealGet) as SumGetBalance,(SumShouldPay-SumRealPay) as SumPayBalance,"
            "(SumMoneyIn-SumMoneyOut) as MoneyBalance "_s
-           + grouping.StatFieldAs
-           + u" from (select Sum(iif(MoneyKind='财务收入',MoneySum,0)) as SumMoneyIn, Sum(iif(MoneyKind='财务支出',MoneySum,0))"
-             " as SumMoneyOut, Sum(iif(MoneyKind='待收记账',MoneySum,0)) as SumShouldGet,Sum(iif(MoneyKind='财务收入' and"
-             " MoneyGetPay>0,MoneySum,0)) as SumRealGet, Sum(iif(MoneyKind='待付记账',MoneySum,0)) as SumShouldPay,"
-             "Sum(iif(MoneyKind='财务支出' and MoneyGetPay>0,MoneySum,0)) as SumRealPay "_s
-           + grouping.StatField + u" from ("_s + rows + u") as t "_s + grouping.StatGroup + u") as tt"_s;
+        + grouping.StatFieldAs
+        + u" from (select Sum(SumMoneyIn) as SumMoneyIn,Sum(SumMoneyOut) as SumMoneyOut,"
+          "Sum(SumShouldGet) as SumShouldGet,Sum(SumRealGet) as SumRealGet,Sum(SumShouldPay) as SumShouldPay,"
+          "Sum(SumRealPay) as SumRealPay "_s
+        + keys + u" from ("_s + vouchers + u" union all "_s + getPays + u") as t "_s + group + u") as tt"_s;
 }
 
 } // namespace
 
 QString CustomStatistics(const QString &money, const QString &getPay, const TStatGrouping &grouping)
 {
-    return statisticsOver(u"select MoneyKind,MoneyDate,MoneyBook,MoneyUser,MoneyClerk,MoneyReason,MoneySum,MoneyGetPay from"
-                          " MoneyRecord where 0=0 "_s
-                              + money
-                              + u" union all  select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
-                                "GetPayUser as MoneyUser,GetPayClerk as MoneyClerk,GetPayReason as MoneyReason, GetPaySum as"
-                                " MoneySum,0 as MoneyGetPay from GetPayRecord where 0=0 "_s
-                              + getPay,
+    return statisticsOver(u" from MoneyRecord where 0=0 "_s + money,
+                          u" from (select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
+                          "GetPayUser as MoneyUser,GetPayClerk as MoneyClerk,GetPayReason as MoneyReason,"
+                          " GetPaySum as MoneySum,0 as MoneyGetPay from GetPayRecord where 0=0 "_s
+                              + getPay + u") as g "_s,
                           grouping);
 }
 
@@ -289,11 +303,11 @@ QString CustomStatisticsFromTotals(const QString &money, const QDate &moneyUpTo,
                                      QString(), getPay)
                + u") as t) as tt"_s;
     }
-    return statisticsOver(u"select MoneyKind,MoneyDate,MoneyBook,MoneySum,MoneyGetPay from "_s
-                              + Totals::MoneySource(moneyUpTo) + u" as MoneyRecord where 0=0 "_s + money
-                              + u" union all  select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
-                                "GetPaySum as MoneySum,0 as MoneyGetPay from "_s
-                              + Totals::GetPaySource(getPayUpTo) + u" as GetPayRecord where 0=0 "_s + getPay,
+    return statisticsOver(u" from (select MoneyKind,MoneyDate,MoneyBook,MoneySum,MoneyGetPay from "_s
+                              + Totals::MoneySource(moneyUpTo) + u" as MoneyRecord where 0=0 "_s + money + u") as m "_s,
+                          u" from (select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
+                          "GetPaySum as MoneySum,0 as MoneyGetPay from "_s
+                              + Totals::GetPaySource(getPayUpTo) + u" as GetPayRecord where 0=0 "_s + getPay + u") as g "_s,
                           grouping);
 }
 

@@ -88,12 +88,16 @@ struct TStatGrouping
     QString StatField;   // extra select columns of the inner statement
     QString StatGroup;   // the group-by clause
     QString StatFieldAs; // the display column of the period
+    QString StatKeys; // the grouped columns by their result names (",year1,month1,MoneyBook")
 };
 // The grouping for a period kind (0 none, 1 day, 2 week, 3 month, 4 quarter) and grouping
 // columns such as ",MoneyBook,MoneyUser".
 TStatGrouping StatGrouping(int statType, const QString &userStatField);
 // Removes the comma that follows "group by" when the period adds no column of its own.
 QString DropGroupComma(const QString &text);
+// The totals are summed up per side (vouchers; receivables and payables) and the two sides' groups
+// then added up: the same rows and figures as grouping the union of both tables, without
+// copying every voucher through the union first.
 QString CustomStatistics(const QString &money, const QString &getPay, const TStatGrouping &grouping);
 // The same from the running totals: `money` holds the vouchers' date condition for
 // `moneyUpTo`, `getPay` that of the receivables/payables for `getPayUpTo`, and otherwise they

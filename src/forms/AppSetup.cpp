@@ -73,6 +73,11 @@ QString TranslationsFolder()
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 }
 
+QStringList CjkFallbackFamilies()
+{
+    return { u"Noto Sans CJK SC"_s, u"Noto Sans CJK"_s, u"WenQuanYi Micro Hei"_s, u"Droid Sans Fallback"_s };
+}
+
 bool Initialise(QApplication &app)
 {
     QApplication::setApplicationName(u"qybook"_s);
@@ -92,8 +97,7 @@ bool Initialise(QApplication &app)
     app.installEventFilter(new TSundayFirst(&app));
 
     // The program speaks Chinese in 宋体 where it exists, else in the installed CJK font.
-    QFont font(QStringList{u"宋体"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"Noto Sans CJK"_s,
-                           u"WenQuanYi Micro Hei"_s, u"Droid Sans Fallback"_s});
+    QFont font(QStringList { u"宋体"_s, u"SimSun"_s } + CjkFallbackFamilies());
     font.setPixelSize(12);
     QApplication::setFont(font);
     return translated;

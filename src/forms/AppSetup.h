@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 
@@ -19,6 +20,10 @@ void PrepareEnvironment();
 // Sets everything up for `app`. False when Qt's Chinese translations were not found (the
 // program still runs; Qt's own dialogs then speak English).
 bool Initialise(QApplication &app);
+
+// The installed CJK faces to fall back on after a named font, so Chinese never shows as boxes
+// where the named font (宋体, MS Sans Serif) does not exist or lacks it.
+QStringList CjkFallbackFamilies();
 
 // The folder Qt's translations are loaded from.
 QString TranslationsFolder();

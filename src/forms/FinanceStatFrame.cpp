@@ -1,9 +1,11 @@
 #include "FinanceStatFrame.h"
 
+#include "AppSetup.h"
 #include "DataModule.h"
 #include "DisplayFormat.h"
 #include "FilterList.h"
-#include "ReportQueries.h"
+#include "ReportStatements.h"
+#include "Statistics.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -31,14 +33,21 @@ TFrameFinanceStat::TFrameFinanceStat(TShareDM &dm, IWorkbench &workbench, QWidge
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(3);
+    // 11-pixel MS Sans Serif where it exists; the figures and captions are Chinese, so an
+    // installed CJK face follows it.
+    QFont font;
+    font.setFamilies(QStringList { u"MS Sans Serif"_s } + AppSetup::CjkFallbackFamilies());
+    font.setPixelSize(11);
     const auto row = [&](int r, const QString &name, const QString &caption, QLabel *&cap, QLabel *&value) {
         cap = new QLabel(caption, this);
         cap->setObjectName(u"cap"_s + name);
-        value = new QLabel(u"0￥"_s, this);
+        // Before the first refresh a figure reads as it will after it: zero in the currency format.
+        value = new QLabel(currencyText(0), this);
         value->setObjectName(u"lbl"_s + name);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setCursor(Qt::PointingHandCursor);
         for (QLabel *l : {cap, value}) {
+            l->setFont(font);
             QPalette p = l->palette();
             p.setColor(QPalette::WindowText, Qt::blue);
             l->setPalette(p);
@@ -100,21 +109,13 @@ void TFrameFinanceStat::RefreshSummary()
     const ReportStatements::TPeriod period = ReportStatements::SummaryPeriod(m_kind, d);
     const QString ds = SqlText::DateText(d), ss = SqlText::DateText(period.start), es = SqlText::DateText(period.end);
 
-    struct Caption
-    {
-        QLabel *label;
-        QString day, month, quarter;
-    };
-    const QList<Caption> captions = {
-        {capMoneyIn, u"当日收入："_s, u"本月收入："_s, u"本季收入："_s},
-        {capMoneyOut, u"当日支出："_s, u"本月支出："_s, u"本季支出："_s},
-        {capGetSum, u"当日待收："_s, u"本月待收："_s, u"本季待收："_s},
-        {capGetRealSum, u"当日收款："_s, u"本月收款："_s, u"本季收款："_s},
-        {capPaySum, u"当日待付："_s, u"本月待付："_s, u"本季待付："_s},
-        {capPayRealSum, u"当日付款："_s, u"本月付款："_s, u"本季付款："_s},
-    };
-    for (const Caption &c : captions)
-        c.label->setText(m_kind == 0 ? c.day : (m_kind == 1 ? c.month : c.quarter));
+    const QList<QLabel *> captionLabels = { capMoneyIn, capMoneyOut, capMoneyBalance, capGetSum, capGetRealSum,
+        capGetBalance, capPaySum, capPayRealSum, capPayBalance };
+    const QList<QLabel *> valueLabels = { lblMoneyIn, lblMoneyOut, lblMoneyBalance, lblGetSum, lblGetRealSum,
+        lblGetBalance, lblPaySum, lblPayRealSum, lblPayBalance };
+    const QList<Statistics::TSummaryFigure> &figures = Statistics::SummaryFigures();
+    for (qsizetype i = 0; i < figures.size(); ++i)
+        captionLabels.at(i)->setText(figures.at(i).Caption(m_kind));
 
     struct Hint
     {
@@ -138,20 +139,16 @@ void TFrameFinanceStat::RefreshSummary()
         TShareDM::SetControlsHint({h.cap, h.value}, text);
     }
 
-    const QStringList statements = ReportQueries::PeriodSummary(m_dm, m_kind, d);
-    const QList<QStringList> columns = ReportQueries::PeriodSummaryColumns();
-    const QList<QList<QLabel *>> targets = {
-        {lblMoneyIn, lblMoneyOut},   {lblMoneyBalance},          {lblGetSum, lblPaySum},
-        {lblGetRealSum, lblPayRealSum}, {lblGetBalance, lblPayBalance},
-    };
-    for (qsizetype i = 0; i < statements.size(); ++i) {
-        m_dm.OpenQuery(m_dm.ADOQueryTemp, statements.at(i));
-        if (m_dm.ADOQueryTemp.isEmpty())
-            continue; // a failed statement leaves its figures as they were
-        for (qsizetype j = 0; j < targets.at(i).size(); ++j)
-            targets.at(i).at(j)->setText(currencyText(m_dm.ADOQueryTemp.fieldValue(columns.at(i).at(j)).toDouble()));
+    QString error, failed;
+    const QList<std::optional<double>> values
+        = Statistics::SummaryValues(m_dm, m_kind, d, m_dm.LoginUser(), &error, &failed);
+    if (!error.isEmpty())
+        m_dm.NoteFailedStatement(error, failed);
+    // A figure whose statement failed keeps what it showed.
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values.at(i))
+            valueLabels.at(i)->setText(currencyText(*values.at(i)));
     }
-    m_dm.ADOQueryTemp.close();
 }
 
 bool TFrameFinanceStat::eventFilter(QObject *watched, QEvent *event)

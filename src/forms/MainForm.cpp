@@ -9,6 +9,7 @@
 #include "GetPaySearchForm.h"
 #include "LoginForm.h"
 #include "MoneyCustomStatFrame.h"
+#include "MoneyCustomStatSearchForm.h"
 #include "MoneyEditorForm.h"
 #include "MoneySearchForm.h"
 #include "MoneyReportFrame.h"
@@ -295,6 +296,7 @@ void TFormMain::FormCreate()
     FormMoneySearch = new TFormMoneySearch(m_dm, this);
     FormGetPayEditor = new TFormGetPayEditor(m_dm, this);
     FormGetPaySearch = new TFormGetPaySearch(m_dm, this);
+    FormMoneyCustomStatSearch = new TFormMoneyCustomStatSearch(m_dm, this);
     FormSoftSetting = new TFormSoftSetting(m_dm, this);
     connect(FormMoneyEditor, &TFormMoneyEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
     connect(FormGetPayEditor, &TFormGetPayEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
@@ -302,6 +304,7 @@ void TFormMain::FormCreate()
     FormGetPayEditor->SetMoneyEditor(FormMoneyEditor);
     TFrameMoneyReport1->SetDialogs(FormMoneyEditor, FormMoneySearch);
     TFrameGetPayReport1->SetDialogs(FormGetPayEditor, FormGetPaySearch);
+    TFrameCustomStat1->SetDialog(FormMoneyCustomStatSearch);
 
     RestoreWindowGeometry();
     TFrameFinanceStat1->SetPeriodKind(0);
@@ -422,7 +425,7 @@ void TFormMain::createCentre()
     TFrameBookHouse1 = new TFrameBookHouse(m_dm, *this, this);
     TFrameMoneyReport1 = new TFrameMoneyReport(m_dm, this);
     TFrameGetPayReport1 = new TFrameGetPayReport(m_dm, this);
-    TFrameCustomStat1 = new TFrameCustomStat(m_dm, this);
+    TFrameCustomStat1 = new TFrameCustomStat(m_dm, *this, this);
     SpTBXTabSheet3 = TFrameBookHouse1;
     SpTBXTabSheet2 = TFrameMoneyReport1;
     SpTBXTabSheet1 = TFrameGetPayReport1;

@@ -17,6 +17,7 @@ class QToolBar;
 class TFormGetPayEditor;
 class TFormGetPaySearch;
 class TFormLogin;
+class TFormMoneyCustomStatSearch;
 class TFormMoneyEditor;
 class TFormMoneySearch;
 class TFormSoftSetting;
@@ -105,6 +106,7 @@ public:
     TFormMoneySearch *FormMoneySearch = nullptr;
     TFormGetPayEditor *FormGetPayEditor = nullptr;
     TFormGetPaySearch *FormGetPaySearch = nullptr;
+    TFormMoneyCustomStatSearch *FormMoneyCustomStatSearch = nullptr;
     TFormSoftSetting *FormSoftSetting = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }

@@ -1,5 +1,6 @@
 #include "AdminCommands.h"
 
+#include "BookData.h"
 #include "CnCalendar.h"
 #include "DataModule.h"
 #include "DemoData.h"
@@ -433,10 +434,9 @@ int cmdBench(const QStringList &arguments, Io &io)
         {tr("收支单据报表，一天的单据"), moneyReport(QString(), SqlText::OnDateCondition(u"MoneyDate"_s, d, a)), 50},
         {tr("收支单据报表，一天，无审查权的用户"),
          moneyReport(u" and MoneyAdmin='出纳'"_s, SqlText::OnDateCondition(u"MoneyDate"_s, d, a)), 50},
-        {tr("账簿总览"),
-         statement(ReportStatements::BookBalances(QString(), SqlText::UpToDateCondition(u"MoneyDate"_s, d, a),
-                                                  SqlText::UpToDateCondition(u"GetPayDate"_s, d, a))),
-         100},
+        {tr("账簿总览"), statement(BookBalancesFor(everyone, day, QString())), 100},
+        {tr("账簿总览，无审查权的用户"), statement(BookBalancesFor(cashier, day, QString())), 100},
+        {tr("账簿总览，按名称筛选（每次按键）"), statement(BookBalancesFor(everyone, day, u"账"_s)), 100},
         {tr("待收待付单据报表，全部"), statement(GetPayReportFor(everyone, QString(), QString())), 300},
         {tr("待收待付单据报表，一天（结算计到当天）"),
          statement(GetPayReportFor(everyone, SqlText::OnDateCondition(u"GetPayDate"_s, d, a),
@@ -563,6 +563,26 @@ int reportSettlements(const QStringList &arguments, Io &io)
                      QStringList{u"MoneyIndex"_s} + ReportStatements::FieldsOf(ReportStatements::SettlementColumns()));
 }
 
+int reportBooks(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s, u"date"_s, u"name"_s}, {});
+    const QString usage = tr("用法：report books FILE [--user NAME] [--date yyyy-MM-dd] [--name TEXT]");
+    if (!args.error.isEmpty() || args.positional.size() != 2)
+        return usageError(io, args.error.isEmpty() ? usage : args.error);
+    // As the overview shows them on the calendar's first day: today.
+    QDate date = QDate::currentDate();
+    if (args.options.contains(u"date"_s)) {
+        date = SqlText::ParseDate(args.options.value(u"date"_s));
+        if (!date.isValid())
+            return usageError(io, tr("日期须为 yyyy-MM-dd 格式"));
+    }
+    TShareDM dm;
+    TLoginUser user;
+    if (const int code = openReport(dm, args, io, &user); code >= 0)
+        return code;
+    return writeRows(dm, io, BookBalancesFor(user, date, args.options.value(u"name"_s)), BookFields());
+}
+
 int cmdReport(const QStringList &arguments, Io &io)
 {
     const QString report = arguments.value(0);
@@ -572,7 +592,9 @@ int cmdReport(const QStringList &arguments, Io &io)
         return reportGetPay(arguments, io);
     if (report == u"settlements"_s)
         return reportSettlements(arguments, io);
-    return usageError(io, tr("用法：report money|getpay|settlements FILE …"));
+    if (report == u"books"_s)
+        return reportBooks(arguments, io);
+    return usageError(io, tr("用法：report money|getpay|settlements|books FILE …"));
 }
 
 // How many positional arguments a subcommand takes (itself included); -1 for an unknown one.
@@ -702,6 +724,8 @@ QString Usage()
               "                                  输出待收待付单据报表（含已收/已付、尚欠），以制表符分隔\n"
               "  report settlements FILE GETPAYINDEX [--user NAME]\n"
               "                                  输出一张待收待付单据的结算单据（含累计、余额），以制表符分隔\n"
+              "  report books FILE [--user NAME] [--date yyyy-MM-dd] [--name TEXT]\n"
+              "                                  输出各账簿到某日的收支余额、待收、待付（按账簿总览的顺序），以制表符分隔\n"
               "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT]\n"
               "                                  测量各报表的用时（对照性能预算）\n"
               "  calendar FROM TO                逐日列出农历日和干支年（日期格式 yyyy-MM-dd）\n");

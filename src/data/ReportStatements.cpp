@@ -82,8 +82,10 @@ QStringList FieldsOf(const QList<TReportColumn> &columns)
 
 QString BookBalances(const QString &book, const QString &money, const QString &getPay)
 {
-    return u"select *,iif(IsNull(MoneyBalance),0,MoneyBalance) as BalanceMoney,iif(IsNull(GetBalance),0,GetBalance) as BalanceGet,"
-           "iif(IsNull(PayBalance),0,PayBalance) as BalancePay from (select * from (select * from Book where 0=0 "_s
+    // Sums of amounts in cents come out of floating point with noise: rounded to the cent.
+    return u"select *,iif(IsNull(MoneyBalance),0,Round(MoneyBalance,2)) as BalanceMoney,"
+           "iif(IsNull(GetBalance),0,Round(GetBalance,2)) as BalanceGet,"
+           "iif(IsNull(PayBalance),0,Round(PayBalance,2)) as BalancePay from (select * from (select * from Book where 0=0 "_s
            + book
            + u") as t1 left join (select MoneyBook,Sum(iif(MoneyKind='财务收入',MoneySum,-MoneySum)) as MoneyBalance"
              " from Book,MoneyRecord where BookName=MoneyBook "_s

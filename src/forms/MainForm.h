@@ -14,6 +14,8 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TFormBookControl;
+class TFormBookEditor;
 class TFormGetPayEditor;
 class TFormGetPaySearch;
 class TFormLogin;
@@ -106,6 +108,8 @@ public:
     TFormGetPayEditor *FormGetPayEditor = nullptr;
     TFormGetPaySearch *FormGetPaySearch = nullptr;
     TFormSoftSetting *FormSoftSetting = nullptr;
+    TFormBookEditor *FormBookEditor = nullptr;
+    TFormBookControl *FormBookControl = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }
 

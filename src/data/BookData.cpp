@@ -1,0 +1,77 @@
+#include "BookData.h"
+
+#include "DataModule.h"
+#include "ReportStatements.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString balances(const TLoginUser &user, const QDate &date, QString book)
+{
+    const QString a = u" and "_s;
+    const QString d = SqlText::DateText(date);
+    book += user.RestrictBook();
+    const QString money = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a) + user.RestrictMoney();
+    const QString getPay = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a) + user.RestrictGetPay();
+    return ReportStatements::BookBalances(book, money, getPay) + u" order by BookIndex"_s;
+}
+
+} // namespace
+
+QString BookBalancesFor(const TLoginUser &user, const QDate &date, const QString &nameText)
+{
+    return balances(user, date, nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, u" and "_s));
+}
+
+QString BookBalanceOf(const TLoginUser &user, const QDate &date, qint64 bookIndex)
+{
+    return balances(user, date, u" and BookIndex="_s + QString::number(bookIndex));
+}
+
+QList<TBookhouse> BooksOf(const TRecordSet &rows)
+{
+    const int index = rows.fieldIndex(u"BookIndex"_s), name = rows.fieldIndex(u"BookName"_s),
+              kind = rows.fieldIndex(u"BookKind"_s), money = rows.fieldIndex(u"BalanceMoney"_s),
+              get = rows.fieldIndex(u"BalanceGet"_s), pay = rows.fieldIndex(u"BalancePay"_s);
+    QList<TBookhouse> books;
+    books.reserve(rows.recordCount());
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        TBookhouse b;
+        b.BookIndex = rows.value(r, index).toLongLong();
+        b.BookName = rows.value(r, name).toString();
+        b.BookKind = rows.value(r, kind).toString();
+        b.BalanceMoney = rows.number(r, money);
+        b.BalanceGet = rows.number(r, get);
+        b.BalancePay = rows.number(r, pay);
+        books << b;
+    }
+    return books;
+}
+
+QList<TBookhouse> BooksOf(const TQuery &query)
+{
+    return query.isOpen() ? BooksOf(query.records()) : QList<TBookhouse>();
+}
+
+QStringList BookFields()
+{
+    return {u"BookIndex"_s, u"BookName"_s, u"BookKind"_s, u"BalanceMoney"_s, u"BalanceGet"_s, u"BalancePay"_s};
+}
+
+qint64 SaveBook(TShareDM &dm, qint64 bookIndex, const QString &name, const QString &kind, const QString &admin,
+                QString *error)
+{
+    // An update keeps the row (and with it the rows that refer to its name, which the schema
+    // renames along); it is never a delete and insert.
+    return dm.PostRow(u"Book"_s, u"BookIndex"_s, bookIndex,
+                      {{u"BookName"_s, name}, {u"BookKind"_s, kind}, {u"BookAdmin"_s, admin}}, error);
+}
+
+bool DeleteBook(TShareDM &dm, qint64 bookIndex, QString *error)
+{
+    int affected = 0;
+    // The schema's relations take the book's vouchers, receivables and payables and their
+    // settlements with it.
+    return dm.RunCommand(u"delete from Book where BookIndex="_s + QString::number(bookIndex), &affected, error);
+}

@@ -87,8 +87,10 @@ QString BookBalances(const QString &book, const QString &money, const QString &g
            "iif(IsNull(GetBalance),0,Round(GetBalance,2)) as BalanceGet,"
            "iif(IsNull(PayBalance),0,Round(PayBalance,2)) as BalancePay from (select * from (select * from Book where 0=0 "_s
            + book
+           // Book first, then its vouchers by the book's index: a user without the review right
+           // reads his books' vouchers only, not every voucher to check its owner.
            + u") as t1 left join (select MoneyBook,Sum(iif(MoneyKind='财务收入',MoneySum,-MoneySum)) as MoneyBalance"
-             " from Book,MoneyRecord where BookName=MoneyBook "_s
+             " from Book cross join MoneyRecord where BookName=MoneyBook "_s
            + book + money
            + u" group by MoneyBook ) as t2 on t1.BookName=t2.MoneyBook) as t3 left join (select GetPayBook,"
              "Sum(iif(GetPayKind='待收记账',GetPayBalance,0)) as GetBalance,Sum(iif(GetPayKind='待付记账',GetPayBalance,0))"

@@ -8,9 +8,13 @@
 #include "DataModule.h"
 #include "DemoData.h"
 #include "GetPayEditorForm.h"
+#include "GetPayReportFrame.h"
+#include "LoginForm.h"
+#include "MainForm.h"
 #include "MoneyEditorForm.h"
 #include "MoneyReport.h"
 #include "PanelView.h"
+#include "SpTBXMonthDate.h"
 #include "SpTBXNumberEdit.h"
 #include "TestSupport.h"
 #include "TestSupportGui.h"
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
@@ -66,6 +71,8 @@ private Q_SLOTS:
     void editorRenameCarriesIntoVouchers();
     void editorKeys();
     void editorDeleteCascades();
+
+    void throughTheMainWindow();
 
     void adminReportBooks();
     void adminReportBooksUsage_data();
@@ -831,6 +838,57 @@ void TestBooks::editorDeleteCascades()
     // The other books keep their figures.
     QCOMPARE(m_forms.frame->BookList().at(2).BalanceMoney, -140.0);
     QCOMPARE(m_forms.frame->BookList().at(2).BalancePay, 380.0);
+}
+
+// --- the whole window ------------------------------------------------------------------------------
+
+void TestBooks::throughTheMainWindow()
+{
+    m_dm = std::make_unique<TShareDM>(m_folder->path());
+    TestSupport::UseHome(m_folder->filePath(u"home"_s));
+    TFormMain main(*m_dm);
+    WhenShown<TFormLogin>([](TFormLogin *login) {
+        login->cbxUserName->setCurrentIndex(login->cbxUserName->findText(u"管理员"_s));
+        QTest::mouseClick(login->btnOK, Qt::LeftButton);
+    });
+    main.resize(1100, 700);
+    main.show();
+    QTRY_VERIFY(m_dm->LoggedIn());
+    main.SpTBXMonthDate1->SetDate(QDate(2009, 1, 6));
+    TFrameBookHouse *frame = main.TFrameBookHouse1;
+    QTRY_COMPARE(frame->BookList().size(), 4);
+    QTRY_COMPARE(frame->BookList().at(3).BalanceMoney, -140.0);
+    QVERIFY(frame->SpTBXButton1->isEnabled());
+    TThumbView *view = frame->ThumbView1;
+
+    // 工商银行's payables: the receivable/payable report of that book up to the day.
+    WhenShown<TFormBookControl>([](TFormBookControl *panel) {
+        QTest::mouseClick(panel->lblPayBalance, Qt::LeftButton, {}, panel->lblPayBalance->rect().center());
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->ThumbRect(3).center());
+    QCOMPARE(main.SpTBXTabControl1->currentWidget(), main.SpTBXTabSheet1);
+    QCOMPARE(main.GetPayReportFilter().value(u"GetPayFilter"_s),
+             u" and GetPayBook='工商银行' and GetPayKind='待付记账' and GetPayDate <= #2009-01-06#"_s);
+    QCOMPARE(main.TFrameGetPayReport1->ADOQueryGetPayReport.recordCount(), 1);
+    QCOMPARE(main.TFrameGetPayReport1->ADOQueryGetPayReport.fieldText(u"GetPaySerial"_s), u"DF20090105001"_s);
+
+    // Back on the overview: an expense for 现金2 from its panel, and the tiles and summaries follow.
+    main.ShowTab(u"账簿管理"_s);
+    const int stats = main.RefreshStatCount();
+    WhenShown<TFormBookControl>([](TFormBookControl *panel) {
+        WhenShown<TFormMoneyEditor>([](TFormMoneyEditor *editor) {
+            editor->dtMoneyDate->setDate(QDate(2009, 1, 6));
+            editor->cbxMoneyReason->setCurrentIndex(0);
+            editor->cbxMoneyPay->setCurrentIndex(0);
+            editor->edMoneySum->setText(u"9.5"_s);
+            editor->ActionSaveMoney->trigger();
+        });
+        QTest::mouseClick(panel->btnMoneyOut, Qt::LeftButton);
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->ThumbRect(2).center());
+    QCOMPARE(frame->BookList().at(2).BalanceMoney, -40.0);
+    QTRY_VERIFY(main.RefreshStatCount() > stats);
+    main.close();
 }
 
 // --- the admin tool ------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -522,6 +523,10 @@ void TestBooks::panelFigures()
     panel->RecordIndex = bookIndex(u"工商银行"_s);
     QVERIFY(TestSupport::ShowActive(panel));
     QCOMPARE(panel->windowTitle(), u"账簿控制面板"_s);
+    // Everything fits the fixed window: nothing squeezed onto its neighbour.
+    QVERIFY2(panel->layout()->minimumSize().height() <= panel->height(),
+             qPrintable(QString::number(panel->layout()->minimumSize().height())));
+    QVERIFY(!panel->btnMoneyIn->geometry().intersects(panel->btnMoneyGet->geometry()));
     QCOMPARE(panel->lblBookName->text(), u"工商银行"_s);
     QCOMPARE(panel->lblMoneyBalance->text(), u"-¥140.00"_s);
     QCOMPARE(colour(panel->lblMoneyBalance), QColor(255, 0, 0));
@@ -681,6 +686,7 @@ void TestBooks::editorShowing()
     editor->OpenMode = 0;
     QVERIFY(TestSupport::ShowActive(editor));
     QCOMPARE(editor->windowTitle(), u"账簿信息"_s);
+    QVERIFY(editor->layout()->minimumSize().height() <= editor->height());
     QVERIFY(!editor->btnDelete->isVisible());
     QVERIFY(!editor->ActionDelete->isEnabled());
     // The types in use, in order, the first proposed.

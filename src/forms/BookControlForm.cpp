@@ -60,8 +60,8 @@ TFormBookControl::TFormBookControl(TShareDM &dm, IWorkbench &workbench, QWidget 
 
     auto *values = new QGroupBox(this);
     auto *grid = new QGridLayout(values);
-    grid->setContentsMargins(24, 6, 24, 6);
-    grid->setVerticalSpacing(6);
+    grid->setContentsMargins(24, 4, 24, 4);
+    grid->setVerticalSpacing(3);
     const auto row = [&](int r, const QString &caption, const char *name, const QColor &captionColour) {
         auto *c = new QLabel(caption, values);
         if (captionColour.isValid())
@@ -90,13 +90,14 @@ TFormBookControl::TFormBookControl(TShareDM &dm, IWorkbench &workbench, QWidget 
 
     auto *buttonsBox = new QGroupBox(this);
     auto *buttons = new QGridLayout(buttonsBox);
-    buttons->setContentsMargins(8, 6, 8, 6);
+    buttons->setContentsMargins(8, 4, 8, 4);
+    buttons->setSpacing(4);
     const auto button = [&](int index, const QString &caption, const char *name, int image) {
         auto *b = new QPushButton(AppImages::Icon32(image), caption, buttonsBox);
         b->setObjectName(QString::fromLatin1(name));
-        b->setIconSize(QSize(32, 32));
+        b->setIconSize(QSize(24, 24));
         b->setAutoDefault(false);
-        b->setMinimumHeight(40);
+        b->setMinimumHeight(34);
         buttons->addWidget(b, index / 2, index % 2);
         return b;
     };
@@ -114,14 +115,17 @@ TFormBookControl::TFormBookControl(TShareDM &dm, IWorkbench &workbench, QWidget 
     connect(btnCancel, &QPushButton::clicked, this, &TFormBookControl::btnCancelClick);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(4);
     layout->addWidget(img);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(10, 2, 10, 0);
+    body->setSpacing(4);
     body->addWidget(values);
     body->addWidget(buttonsBox);
     layout->addLayout(body);
-    setFixedSize(322, 286);
+    // The design size, taller where the fonts of this desktop need it.
+    setFixedSize(322, std::max(286, layout->minimumSize().height()));
 }
 
 void TFormBookControl::SetEditors(TFormMoneyEditor *money, TFormGetPayEditor *getPay, TFormBookEditor *book)

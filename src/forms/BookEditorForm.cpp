@@ -74,7 +74,8 @@ TFormBookEditor::TFormBookEditor(TShareDM &dm, QWidget *parent)
     body->addWidget(group);
     body->addLayout(buttons);
     layout->addLayout(body);
-    setFixedSize(322, 211);
+    // The design size, taller where the fonts of this desktop need it.
+    setFixedSize(322, std::max(211, layout->minimumSize().height()));
 
     // Del deletes an existing book even with the caret in a text: the command comes first.
     edBookName->installEventFilter(this);

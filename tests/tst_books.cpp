@@ -175,16 +175,16 @@ void TestBooks::balancesOfTheFixture_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QStringList>("lines"); // name money get pay, in the overview's order
     QTest::newRow("all, 01-05") << u"管理员"_s << QDate(2009, 1, 5)
-                                << QStringList{u"日常账簿 0 0 0"_s, u"现金 400 700 0"_s, u"现金2 -30.5 0 0"_s,
-                                               u"工商银行 -20 0 500"_s};
+                                << QStringList { u"日常账簿 0 0 0"_s, u"现金 400 700 0"_s, u"现金2 -30.5 0 0"_s,
+                                       u"工商银行 -20 0 500"_s };
     QTest::newRow("all, 01-06") << u"管理员"_s << QDate(2009, 1, 6)
-                                << QStringList{u"日常账簿 0 0 0"_s, u"现金 600 500 0"_s, u"现金2 -30.5 0 0"_s,
-                                               u"工商银行 -140 0 380"_s};
+                                << QStringList { u"日常账簿 0 0 0"_s, u"现金 600 500 0"_s, u"现金2 -30.5 0 0"_s,
+                                       u"工商银行 -140 0 380"_s };
     QTest::newRow("before everything") << u"管理员"_s << QDate(2008, 12, 31)
-                                       << QStringList{u"日常账簿 0 0 0"_s, u"现金 0 0 0"_s, u"现金2 0 0 0"_s,
-                                                      u"工商银行 0 0 0"_s};
+                                       << QStringList { u"日常账簿 0 0 0"_s, u"现金 0 0 0"_s, u"现金2 0 0 0"_s,
+                                              u"工商银行 0 0 0"_s };
     // The cashier: his own book only, with his own vouchers.
-    QTest::newRow("cashier") << u"出纳"_s << QDate(2009, 1, 6) << QStringList{u"现金2 -30.5 0 0"_s};
+    QTest::newRow("cashier") << u"出纳"_s << QDate(2009, 1, 6) << QStringList { u"现金2 -30.5 0 0"_s };
 }
 
 void TestBooks::balancesOfTheFixture()
@@ -194,8 +194,8 @@ void TestBooks::balancesOfTheFixture()
     QFETCH(QStringList, lines);
     QStringList got;
     for (const TBookhouse &b : books(user, date))
-        got << QStringList{b.BookName, SqlText::PlainNumber(b.BalanceMoney), SqlText::PlainNumber(b.BalanceGet),
-                           SqlText::PlainNumber(b.BalancePay)}
+        got << QStringList { b.BookName, SqlText::PlainNumber(b.BalanceMoney), SqlText::PlainNumber(b.BalanceGet),
+            SqlText::PlainNumber(b.BalancePay) }
                    .join(u' ');
     QCOMPARE(got, lines);
 }
@@ -239,8 +239,8 @@ void TestBooks::balancesEqualAComputationByHand()
     for (int r = 0; r < vouchers.recordCount(); ++r) {
         const QVariantMap v = [&] {
             QVariantMap m;
-            for (const QString &f : {u"MoneyKind"_s, u"MoneyDate"_s, u"MoneyBook"_s, u"MoneySum"_s, u"MoneyAdmin"_s,
-                                     u"MoneyGetPay"_s})
+            for (const QString &f :
+                { u"MoneyKind"_s, u"MoneyDate"_s, u"MoneyBook"_s, u"MoneySum"_s, u"MoneyAdmin"_s, u"MoneyGetPay"_s })
                 m[f] = vouchers.value(r, vouchers.fieldIndex(f));
             return m;
         }();
@@ -270,14 +270,14 @@ void TestBooks::balancesEqualAComputationByHand()
             continue;
         const QString key = name.toLower();
         expected << name + u' ' + QString::number(money[key], 'f', 2) + u' ' + QString::number(get[key], 'f', 2) + u' '
-                        + QString::number(pay[key], 'f', 2);
+                + QString::number(pay[key], 'f', 2);
     }
     TRecordSet rows;
     QVERIFY2(m_dm->RunQuery(BookBalancesFor(who, date, QString()), &rows, &error), qPrintable(error));
     QStringList got;
     for (const TBookhouse &b : BooksOf(rows))
-        got << b.BookName + u' ' + QString::number(b.BalanceMoney, 'f', 2) + u' ' + QString::number(b.BalanceGet, 'f', 2)
-                   + u' ' + QString::number(b.BalancePay, 'f', 2);
+        got << b.BookName + u' ' + QString::number(b.BalanceMoney, 'f', 2) + u' '
+                + QString::number(b.BalanceGet, 'f', 2) + u' ' + QString::number(b.BalancePay, 'f', 2);
     QVERIFY(!expected.isEmpty());
     QCOMPARE(got, expected);
 }
@@ -287,21 +287,23 @@ void TestBooks::settlementsCountUpToTheDate()
     // A receivable of 500 settled by 200 before the date and by 100 after it: 300 outstanding.
     QString error;
     int n = 0;
-    QVERIFY(m_dm->RunCommand(u"insert into Book (BookName, BookKind, BookAdmin) values ('微信', '电子', '管理员')"_s, &n,
-                             &error));
-    QVERIFY(m_dm->RunCommand(u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPayUser,"
-                             " GetPaySum, GetPayAdmin) values ('DS20090201001', '待收记账', '2009-02-01', '微信', '王五',"
-                             " 500, '管理员')"_s,
-                             &n, &error));
+    QVERIFY(m_dm->RunCommand(
+        u"insert into Book (BookName, BookKind, BookAdmin) values ('微信', '电子', '管理员')"_s, &n, &error));
+    QVERIFY(
+        m_dm->RunCommand(u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPayUser,"
+                         " GetPaySum, GetPayAdmin) values ('DS20090201001', '待收记账', '2009-02-01', '微信', '王五',"
+                         " 500, '管理员')"_s,
+            &n, &error));
     const qint64 link = count(u"select max(GetPayIndex) from GetPayRecord"_s);
-    for (const auto &[date, sum, serial] :
-         {std::tuple{u"2009-02-03"_s, 200, u"SZ-20090203001"_s}, std::tuple{u"2009-02-10"_s, 100, u"SZ-20090210001"_s}})
-        QVERIFY2(m_dm->RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum,"
-                                  " MoneyAdmin, MoneyGetPay) values ('"_s
-                                      + serial + u"', '财务收入', '"_s + date + u"', '现金', '王五', "_s
-                                      + QString::number(sum) + u", '管理员', "_s + QString::number(link) + u')',
-                                  &n, &error),
-                 qPrintable(error));
+    for (const auto &[date, sum, serial] : { std::tuple { u"2009-02-03"_s, 200, u"SZ-20090203001"_s },
+             std::tuple { u"2009-02-10"_s, 100, u"SZ-20090210001"_s } })
+        QVERIFY2(m_dm->RunCommand(
+                     u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum,"
+                     " MoneyAdmin, MoneyGetPay) values ('"_s
+                         + serial + u"', '财务收入', '"_s + date + u"', '现金', '王五', "_s + QString::number(sum)
+                         + u", '管理员', "_s + QString::number(link) + u')',
+                     &n, &error),
+            qPrintable(error));
     const auto weChat = [&](const QDate &d) {
         for (const TBookhouse &b : books(u"管理员"_s, d))
             if (b.BookName == u"微信"_s)
@@ -339,8 +341,8 @@ void TestBooks::nameCutAt16Bytes()
     QVERIFY2(SaveBook(*m_dm, 0, name, u"现金"_s, u"管理员"_s, &error) > 0, qPrintable(error));
     m_forms.frame->LoadBooks();
     const QList<TBookhouse> &list = m_forms.frame->BookList();
-    const int index = int(std::find_if(list.begin(), list.end(), [&](const TBookhouse &b) { return b.BookName == name; })
-                          - list.begin());
+    const int index = int(
+        std::find_if(list.begin(), list.end(), [&](const TBookhouse &b) { return b.BookName == name; }) - list.begin());
     QVERIFY(index < list.size());
     m_forms.frame->RenderTile(index, false);
     QCOMPARE(m_forms.frame->PanelView1->ItemByName(u"Value1"_s).Caption(), shown);
@@ -366,16 +368,16 @@ void TestBooks::tilesFollowTheFilter()
     const int loads = m_forms.frame->LoadCount();
     TestSupport::TypeText(m_forms.frame->edAccountInfo, u"现金"_s);
     QCOMPARE(m_forms.frame->LoadCount(), loads + 2);
-    QCOMPARE(names(), (QStringList{u"现金"_s, u"现金2"_s}));
+    QCOMPARE(names(), (QStringList { u"现金"_s, u"现金2"_s }));
     QTest::keyClick(m_forms.frame->edAccountInfo, Qt::Key_2);
-    QCOMPARE(names(), QStringList{u"现金2"_s});
+    QCOMPARE(names(), QStringList { u"现金2"_s });
     // A quote is text like any other.
     m_forms.frame->edAccountInfo->setText(u"'"_s);
     QCOMPARE(view->ItemCount(), 0);
     QVERIFY(!m_forms.frame->lblLoadError->isVisible());
     QVERIFY(!m_dm->QueryFailed());
     m_forms.frame->edAccountInfo->clear();
-    QCOMPARE(names(), (QStringList{u"日常账簿"_s, u"现金"_s, u"现金2"_s, u"工商银行"_s}));
+    QCOMPARE(names(), (QStringList { u"日常账簿"_s, u"现金"_s, u"现金2"_s, u"工商银行"_s }));
     // An earlier date lowers the balances once the tab reloads.
     QCOMPARE(view->ItemData(1).value<TBookhouse>().BalanceMoney, 600.0);
     m_bench.Date = QDate(2009, 1, 4);
@@ -525,7 +527,7 @@ void TestBooks::panelFigures()
     QCOMPARE(panel->windowTitle(), u"账簿控制面板"_s);
     // Everything fits the fixed window: nothing squeezed onto its neighbour.
     QVERIFY2(panel->layout()->minimumSize().height() <= panel->height(),
-             qPrintable(QString::number(panel->layout()->minimumSize().height())));
+        qPrintable(QString::number(panel->layout()->minimumSize().height())));
     QVERIFY(!panel->btnMoneyIn->geometry().intersects(panel->btnMoneyGet->geometry()));
     QCOMPARE(panel->lblBookName->text(), u"工商银行"_s);
     QCOMPARE(panel->lblMoneyBalance->text(), u"-¥140.00"_s);
@@ -566,17 +568,17 @@ void TestBooks::panelDrillDowns_data()
     QTest::addColumn<QStringList>("money");
     QTest::addColumn<QStringList>("getPay");
     QTest::newRow("money") << u"lblMoneyBalance"_s << u"收支单据报表"_s
-                           << QStringList{u"MoneyDateFilter= and MoneyDate <= #2009-01-06#"_s,
-                                          u"MoneyBaseFilter= and MoneyBook='老王''s店'"_s}
+                           << QStringList { u"MoneyDateFilter= and MoneyDate <= #2009-01-06#"_s,
+                                  u"MoneyBaseFilter= and MoneyBook='老王''s店'"_s }
                            << QStringList();
     QTest::newRow("receivables") << u"lblGetBalance"_s << u"待收待付单据报表"_s << QStringList()
-                                 << QStringList{u"GetPayFilter= and GetPayBook='老王''s店' and GetPayKind='待收记账'"
-                                                " and GetPayDate <= #2009-01-06#"_s,
-                                                u"MoneyFilter= and MoneyDate <= #2009-01-06#"_s};
+                                 << QStringList { u"GetPayFilter= and GetPayBook='老王''s店' and GetPayKind='待收记账'"
+                                                  " and GetPayDate <= #2009-01-06#"_s,
+                                        u"MoneyFilter= and MoneyDate <= #2009-01-06#"_s };
     QTest::newRow("payables") << u"lblPayBalance"_s << u"待收待付单据报表"_s << QStringList()
-                              << QStringList{u"GetPayFilter= and GetPayBook='老王''s店' and GetPayKind='待付记账'"
-                                             " and GetPayDate <= #2009-01-06#"_s,
-                                             u"MoneyFilter= and MoneyDate <= #2009-01-06#"_s};
+                              << QStringList { u"GetPayFilter= and GetPayBook='老王''s店' and GetPayKind='待付记账'"
+                                               " and GetPayDate <= #2009-01-06#"_s,
+                                     u"MoneyFilter= and MoneyDate <= #2009-01-06#"_s };
 }
 
 void TestBooks::panelDrillDowns()
@@ -598,7 +600,7 @@ void TestBooks::panelDrillDowns()
     });
     const int loads = m_forms.frame->LoadCount();
     QCOMPARE(m_forms.control->exec(), int(QDialog::Rejected));
-    QCOMPARE(m_bench.TabsShown, QStringList{tab});
+    QCOMPARE(m_bench.TabsShown, QStringList { tab });
     QCOMPARE(m_bench.MoneyFilter.lines(), money);
     QCOMPARE(m_bench.GetPayFilter.lines(), getPay);
     QCOMPARE(m_forms.frame->LoadCount(), loads);
@@ -606,7 +608,7 @@ void TestBooks::panelDrillDowns()
     if (!money.isEmpty()) {
         TRecordSet rows;
         QVERIFY(RunMoneyReport(*m_dm, m_bench.MoneyFilter.value(u"MoneyBaseFilter"_s),
-                               m_bench.MoneyFilter.value(u"MoneyDateFilter"_s), &rows, &error));
+            m_bench.MoneyFilter.value(u"MoneyDateFilter"_s), &rows, &error));
         QCOMPARE(rows.recordCount(), 0);
     }
 }
@@ -616,7 +618,7 @@ void TestBooks::panelNeedsTheCreateRight()
     makeForms();
     m_dm->LoginUser().UserCreate = false;
     m_forms.control->RecordIndex = bookIndex(u"现金"_s);
-    QStringList buttons{u"btnMoneyIn"_s, u"btnMoneyOut"_s, u"btnMoneyGet"_s, u"btnMoneyPay"_s};
+    QStringList buttons { u"btnMoneyIn"_s, u"btnMoneyOut"_s, u"btnMoneyGet"_s, u"btnMoneyPay"_s };
     bool stillOpen = true;
     WhenShown<TFormBookControl>([&](TFormBookControl *panel) {
         for (const QString &name : buttons) {
@@ -693,7 +695,7 @@ void TestBooks::editorShowing()
     QStringList kinds;
     for (int i = 0; i < editor->cbxBookKind->count(); ++i)
         kinds << editor->cbxBookKind->itemText(i);
-    QCOMPARE(kinds, (QStringList{u"现金"_s, u"银行"_s}));
+    QCOMPARE(kinds, (QStringList { u"现金"_s, u"银行"_s }));
     QCOMPARE(editor->cbxBookKind->currentText(), u"现金"_s);
     QCOMPARE(editor->edBookName->text(), QString());
     QCOMPARE(QApplication::focusWidget(), editor->edBookName);
@@ -804,7 +806,8 @@ void TestBooks::editorKeys()
     m_dm->SetNextMessageBoxAnswer(mrCancel);
     QTest::keyClick(editor->edBookName, Qt::Key_Delete);
     QCOMPARE(m_dm->MessageLog(),
-             QStringList{u"确定要删除该账簿？\r\n\r\n警告：删除账簿的同时，相关的财务收支记录，待收待付记录也会被删除！"_s});
+        QStringList {
+            u"确定要删除该账簿？\r\n\r\n警告：删除账簿的同时，相关的财务收支记录，待收待付记录也会被删除！"_s });
     QCOMPARE(editor->edBookName->text(), u"现金"_s);
     QVERIFY(editor->isVisible());
     QCOMPARE(count(u"select count(*) from Book"_s), 4);
@@ -874,7 +877,7 @@ void TestBooks::throughTheMainWindow()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->ThumbRect(3).center());
     QCOMPARE(main.SpTBXTabControl1->currentWidget(), main.SpTBXTabSheet1);
     QCOMPARE(main.GetPayReportFilter().value(u"GetPayFilter"_s),
-             u" and GetPayBook='工商银行' and GetPayKind='待付记账' and GetPayDate <= #2009-01-06#"_s);
+        u" and GetPayBook='工商银行' and GetPayKind='待付记账' and GetPayDate <= #2009-01-06#"_s);
     QCOMPARE(main.TFrameGetPayReport1->ADOQueryGetPayReport.recordCount(), 1);
     QCOMPARE(main.TFrameGetPayReport1->ADOQueryGetPayReport.fieldText(u"GetPaySerial"_s), u"DF20090105001"_s);
 
@@ -903,23 +906,26 @@ void TestBooks::adminReportBooks()
 {
     m_dm.reset(); // the admin tool opens the file itself
     const QString file = m_folder->dataFile();
-    TestSupport::AdminResult r = TestSupport::RunAdmin({u"report"_s, u"books"_s, file, u"--date"_s, u"2009-01-06"_s});
+    TestSupport::AdminResult r = TestSupport::RunAdmin({ u"report"_s, u"books"_s, file, u"--date"_s, u"2009-01-06"_s });
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, u"BookIndex\tBookName\tBookKind\tBalanceMoney\tBalanceGet\tBalancePay\n"
-                    "1\t日常账簿\t现金\t0\t0\t0\n"
-                    "2\t现金\t现金\t600\t500\t0\n"
-                    "3\t现金2\t现金\t-30.5\t0\t0\n"
-                    "4\t工商银行\t银行\t-140\t0\t380\n"_s);
-    r = TestSupport::RunAdmin({u"report"_s, u"books"_s, file, u"--date"_s, u"2009-01-05"_s, u"--name"_s, u"现金"_s});
+    QCOMPARE(r.out,
+        u"BookIndex\tBookName\tBookKind\tBalanceMoney\tBalanceGet\tBalancePay\n"
+        "1\t日常账簿\t现金\t0\t0\t0\n"
+        "2\t现金\t现金\t600\t500\t0\n"
+        "3\t现金2\t现金\t-30.5\t0\t0\n"
+        "4\t工商银行\t银行\t-140\t0\t380\n"_s);
+    r = TestSupport::RunAdmin({ u"report"_s, u"books"_s, file, u"--date"_s, u"2009-01-05"_s, u"--name"_s, u"现金"_s });
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, u"BookIndex\tBookName\tBookKind\tBalanceMoney\tBalanceGet\tBalancePay\n"
-                    "2\t现金\t现金\t400\t700\t0\n"
-                    "3\t现金2\t现金\t-30.5\t0\t0\n"_s);
-    r = TestSupport::RunAdmin({u"report"_s, u"books"_s, file, u"--user"_s, u"出纳"_s, u"--date"_s, u"2009-01-06"_s});
-    QCOMPARE(r.out, u"BookIndex\tBookName\tBookKind\tBalanceMoney\tBalanceGet\tBalancePay\n"
-                    "3\t现金2\t现金\t-30.5\t0\t0\n"_s);
+    QCOMPARE(r.out,
+        u"BookIndex\tBookName\tBookKind\tBalanceMoney\tBalanceGet\tBalancePay\n"
+        "2\t现金\t现金\t400\t700\t0\n"
+        "3\t现金2\t现金\t-30.5\t0\t0\n"_s);
+    r = TestSupport::RunAdmin({ u"report"_s, u"books"_s, file, u"--user"_s, u"出纳"_s, u"--date"_s, u"2009-01-06"_s });
+    QCOMPARE(r.out,
+        u"BookIndex\tBookName\tBookKind\tBalanceMoney\tBalanceGet\tBalancePay\n"
+        "3\t现金2\t现金\t-30.5\t0\t0\n"_s);
     // Without --date: today, when everything of the fixture counts.
-    r = TestSupport::RunAdmin({u"report"_s, u"books"_s, file});
+    r = TestSupport::RunAdmin({ u"report"_s, u"books"_s, file });
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.contains(u"2\t现金\t现金\t600\t500\t0\n"_s));
 }
@@ -928,9 +934,9 @@ void TestBooks::adminReportBooksUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("bad date") << QStringList{u"--date"_s, u"2009-13-01"_s} << 2;
-    QTest::newRow("unknown option") << QStringList{u"--base"_s, u"x"_s} << 2;
-    QTest::newRow("unknown user") << QStringList{u"--user"_s, u"无名"_s} << 1;
+    QTest::newRow("bad date") << QStringList { u"--date"_s, u"2009-13-01"_s } << 2;
+    QTest::newRow("unknown option") << QStringList { u"--base"_s, u"x"_s } << 2;
+    QTest::newRow("unknown user") << QStringList { u"--user"_s, u"无名"_s } << 1;
 }
 
 void TestBooks::adminReportBooksUsage()
@@ -938,8 +944,8 @@ void TestBooks::adminReportBooksUsage()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     m_dm.reset();
-    const TestSupport::AdminResult r =
-        TestSupport::RunAdmin(QStringList{u"report"_s, u"books"_s, m_folder->dataFile()} + arguments);
+    const TestSupport::AdminResult r
+        = TestSupport::RunAdmin(QStringList { u"report"_s, u"books"_s, m_folder->dataFile() } + arguments);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());

@@ -65,7 +65,8 @@ private:
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue())
+                if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green())
+                        + std::abs(c.blue() - back.blue())
                     > 120) {
                     rows << y;
                     break;
@@ -145,8 +146,9 @@ void TestTiles::layoutTiles()
     QStringList names;
     for (int i = 0; i < panel.Items.Count(); ++i)
         names << panel.Items.Item(i).Name;
-    QCOMPARE(names, (QStringList{u"Caption1"_s, u"Value1"_s, u"Caption2"_s, u"Value2"_s, u"Caption3"_s, u"Value3"_s,
-                                 u"Caption4"_s, u"Value4"_s, u"Type"_s, u"Pic"_s}));
+    QCOMPARE(names,
+        (QStringList { u"Caption1"_s, u"Value1"_s, u"Caption2"_s, u"Value2"_s, u"Caption3"_s, u"Value3"_s,
+            u"Caption4"_s, u"Value4"_s, u"Type"_s, u"Pic"_s }));
     const TeView &caption1 = panel.ItemByName(u"Caption1"_s);
     QCOMPARE(caption1.BoundsRect(), QRect(74, 7, 36, 20));
     QCOMPARE(caption1.Alignment, TeView::taRightJustify);
@@ -186,7 +188,7 @@ void TestTiles::plainAndHotGradient()
     // The 256-row strip stretched onto 90 rows: the first and last rows are (next to) the ends.
     const auto near = [](const QColor &a, const QColor &b) {
         return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
-               && std::abs(a.blue() - b.blue()) <= 1;
+            && std::abs(a.blue() - b.blue()) <= 1;
     };
     QVERIFY(near(plain.pixelColor(110, 0), QColor(136, 174, 228)));
     QVERIFY(near(plain.pixelColor(110, 89), QColor(218, 234, 253)));
@@ -278,8 +280,8 @@ void TestTiles::pictureScaling_data()
     QTest::newRow("small icon, own size, centred") << QSize(32, 32) << false << true << true << QRect(16, 14, 32, 32);
     QTest::newRow("wide, scaled to the width") << QSize(128, 64) << false << true << true << QRect(0, 14, 64, 32);
     QTest::newRow("tall, scaled to the height") << QSize(30, 120) << false << true << true << QRect(24, 0, 15, 60);
-    QTest::newRow("wide but flat box: width then height") << QSize(100, 98) << false << true << true
-                                                          << QRect(1, 0, 61, 60);
+    QTest::newRow("wide but flat box: width then height")
+        << QSize(100, 98) << false << true << true << QRect(1, 0, 61, 60);
     QTest::newRow("small, stretched proportionally") << QSize(16, 8) << true << true << true << QRect(0, 14, 64, 32);
     QTest::newRow("stretched to the box") << QSize(16, 8) << true << false << true << QRect(0, 0, 64, 60);
     QTest::newRow("too large, not proportional: own size")
@@ -388,7 +390,8 @@ void TestTiles::rightAlignedValueKeepsItsEdge()
     int rightmost = -1;
     for (int x = 0; x < 218; ++x) // the bevel is no ink
         for (int y = value.Top; y < value.Top + value.Height; ++y)
-            if (std::abs(tile.pixelColor(x, y).blue() - back.blue()) + std::abs(tile.pixelColor(x, y).red() - back.red())
+            if (std::abs(tile.pixelColor(x, y).blue() - back.blue())
+                    + std::abs(tile.pixelColor(x, y).red() - back.red())
                 > 120)
                 rightmost = std::max(rightmost, x);
     QVERIFY2(rightmost >= right - 4 && rightmost < right, qPrintable(QString::number(rightmost)));

@@ -135,8 +135,8 @@ QRect TCustomThumbView::ThumbRect(int index) const
 
 QRect TCustomThumbView::CentredThumb(const QRect &cell) const
 {
-    return QRect(cell.left() + (cell.width() - m_thumbWidth + 1) / 2, cell.top() + (cell.height() - m_thumbHeight + 1) / 2,
-                 m_thumbWidth, m_thumbHeight);
+    return QRect(cell.left() + (cell.width() - m_thumbWidth + 1) / 2,
+        cell.top() + (cell.height() - m_thumbHeight + 1) / 2, m_thumbWidth, m_thumbHeight);
 }
 
 int TCustomThumbView::SelectedIndex() const

@@ -48,7 +48,8 @@ bool TePicture::LoadFromFile(const QString &fileName)
 
 TeView::TeView()
 {
-    Font.setFamilies({u"宋体"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s, u"WenQuanYi Micro Hei"_s});
+    Font.setFamilies(
+        { u"宋体"_s, u"SimSun"_s, u"Noto Sans CJK SC"_s, u"Noto Serif CJK SC"_s, u"WenQuanYi Micro Hei"_s });
     Font.setPointSize(10);
 }
 
@@ -132,8 +133,8 @@ void TeView::Paint(QPainter &painter)
     if (WordWrap)
         flags |= Qt::TextWordWrap;
     if (AutoSize) {
-        const QRect measured = metrics.boundingRect(QRect(Left, Top, std::max(Width, 1), std::max(Height, 1)),
-                                                    flags | Qt::AlignLeft | Qt::AlignTop, m_caption);
+        const QRect measured = metrics.boundingRect(
+            QRect(Left, Top, std::max(Width, 1), std::max(Height, 1)), flags | Qt::AlignLeft | Qt::AlignTop, m_caption);
         const int width = m_caption.isEmpty() ? 0 : measured.width();
         const int height = m_caption.isEmpty() ? metrics.height() : measured.height();
         if (Alignment == taRightJustify)
@@ -156,7 +157,8 @@ void TeView::Paint(QPainter &painter)
     }
     QRect text = BoundsRect();
     if (Layout != tlTop) {
-        const int textHeight = metrics.boundingRect(QRect(0, 0, std::max(Width, 1), 0x10000), flags, m_caption).height();
+        const int textHeight
+            = metrics.boundingRect(QRect(0, 0, std::max(Width, 1), 0x10000), flags, m_caption).height();
         text.translate(0, Layout == tlCenter ? (Height - textHeight) / 2 : Height - textHeight);
     }
     painter.setPen(FontColor);
@@ -286,8 +288,8 @@ void TePanelView::PaintBackground(QPainter &painter, const QRect &tile)
     if (!Gradation) {
         painter.fillRect(tile, Color);
     } else {
-        const std::vector<QColor> table =
-            m_hot ? GradientTable(HotColorBegin, HotColorEnd) : GradientTable(ColorBegin, ColorEnd);
+        const std::vector<QColor> table
+            = m_hot ? GradientTable(HotColorBegin, HotColorEnd) : GradientTable(ColorBegin, ColorEnd);
         if (m_strip.isNull())
             m_strip = QImage(50, 256, QImage::Format_RGB32);
         for (int i = 0; i < 256; ++i) {
@@ -301,7 +303,7 @@ void TePanelView::PaintBackground(QPainter &painter, const QRect &tile)
     const QColor light = palette.color(QPalette::Light);
     const QColor shadow = palette.color(QPalette::Dark);
     QRect r = tile;
-    for (const TBevelCut bevel : {BevelOuter, BevelInner}) {
+    for (const TBevelCut bevel : { BevelOuter, BevelInner }) {
         if (bevel == bvNone)
             continue;
         const QColor topLeft = bevel == bvLowered ? shadow : light;

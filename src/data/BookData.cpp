@@ -21,7 +21,8 @@ QString balances(const TLoginUser &user, const QDate &date, QString book)
 
 QString BookBalancesFor(const TLoginUser &user, const QDate &date, const QString &nameText)
 {
-    return balances(user, date, nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, u" and "_s));
+    return balances(
+        user, date, nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, u" and "_s));
 }
 
 QString BookBalanceOf(const TLoginUser &user, const QDate &date, qint64 bookIndex)
@@ -56,16 +57,16 @@ QList<TBookhouse> BooksOf(const TQuery &query)
 
 QStringList BookFields()
 {
-    return {u"BookIndex"_s, u"BookName"_s, u"BookKind"_s, u"BalanceMoney"_s, u"BalanceGet"_s, u"BalancePay"_s};
+    return { u"BookIndex"_s, u"BookName"_s, u"BookKind"_s, u"BalanceMoney"_s, u"BalanceGet"_s, u"BalancePay"_s };
 }
 
-qint64 SaveBook(TShareDM &dm, qint64 bookIndex, const QString &name, const QString &kind, const QString &admin,
-                QString *error)
+qint64 SaveBook(
+    TShareDM &dm, qint64 bookIndex, const QString &name, const QString &kind, const QString &admin, QString *error)
 {
     // An update keeps the row (and with it the rows that refer to its name, which the schema
     // renames along); it is never a delete and insert.
     return dm.PostRow(u"Book"_s, u"BookIndex"_s, bookIndex,
-                      {{u"BookName"_s, name}, {u"BookKind"_s, kind}, {u"BookAdmin"_s, admin}}, error);
+        { { u"BookName"_s, name }, { u"BookKind"_s, kind }, { u"BookAdmin"_s, admin } }, error);
 }
 
 bool DeleteBook(TShareDM &dm, qint64 bookIndex, QString *error)

@@ -42,8 +42,8 @@ QStringList BookFields();
 // Saves a book: a new one (bookIndex 0) or the book `bookIndex`, with `admin` as its owner.
 // Its vouchers, receivables and payables follow a new name. Returns the book's key, or -1 with
 // *error set.
-qint64 SaveBook(TShareDM &dm, qint64 bookIndex, const QString &name, const QString &kind, const QString &admin,
-                QString *error);
+qint64 SaveBook(
+    TShareDM &dm, qint64 bookIndex, const QString &name, const QString &kind, const QString &admin, QString *error);
 // Deletes a book with its vouchers, its receivables and payables and the vouchers that settle
 // them. False with *error set when the database refused.
 bool DeleteBook(TShareDM &dm, qint64 bookIndex, QString *error);

@@ -41,8 +41,8 @@ QString Money(double value)
 
 TFormBookControl::TFormBookControl(TShareDM &dm, IWorkbench &workbench, QWidget *parent)
     : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dm(dm)
     , m_workbench(workbench)
 {
@@ -80,7 +80,7 @@ TFormBookControl::TFormBookControl(TShareDM &dm, IWorkbench &workbench, QWidget 
     grid->setColumnStretch(1, 1);
     SetFontColour(lblGetBalance, kBlue);
     SetFontColour(lblPayBalance, kRed);
-    for (QLabel *l : {lblMoneyBalance, lblGetBalance, lblPayBalance}) {
+    for (QLabel *l : { lblMoneyBalance, lblGetBalance, lblPayBalance }) {
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
     }
@@ -151,8 +151,8 @@ bool TFormBookControl::eventFilter(QObject *watched, QEvent *event)
             f.setUnderline(event->type() == QEvent::Enter);
             label->setFont(f);
         } else if (event->type() == QEvent::MouseButtonRelease
-                   && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-                   && label->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+            && label->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
             if (label == lblMoneyBalance)
                 lblMoneyBalanceClick();
             else if (label == lblGetBalance)
@@ -176,10 +176,10 @@ void TFormBookControl::FormShow()
     lblMoneyBalance->setText(Money(book.BalanceMoney));
     lblGetBalance->setText(Money(book.BalanceGet));
     lblPayBalance->setText(Money(book.BalancePay));
-    for (QWidget *w : std::initializer_list<QWidget *>{btnMoneyIn, btnMoneyOut, btnMoneyGet, btnMoneyPay, btnBookInfo,
-                                                        lblMoneyBalance, lblGetBalance, lblPayBalance})
+    for (QWidget *w : std::initializer_list<QWidget *> { btnMoneyIn, btnMoneyOut, btnMoneyGet, btnMoneyPay, btnBookInfo,
+             lblMoneyBalance, lblGetBalance, lblPayBalance })
         w->setEnabled(!books.isEmpty());
-    for (QLabel *l : {lblMoneyBalance, lblGetBalance, lblPayBalance}) {
+    for (QLabel *l : { lblMoneyBalance, lblGetBalance, lblPayBalance }) {
         QFont f = l->font();
         f.setUnderline(false);
         l->setFont(f);
@@ -262,9 +262,9 @@ void TFormBookControl::ShowGetPay(const QString &kind)
     const QString a = u" and "_s;
     const QString d = SqlText::DateText(m_workbench.SelectedDate());
     TFilterList &filter = m_workbench.GetPayReportFilter();
-    filter.setValue(u"GetPayFilter"_s, SqlText::EqualsCondition(u"GetPayBook"_s, lblBookName->text(), a)
-                                           + SqlText::EqualsCondition(u"GetPayKind"_s, kind, a)
-                                           + SqlText::UpToDateCondition(u"GetPayDate"_s, d, a));
+    filter.setValue(u"GetPayFilter"_s,
+        SqlText::EqualsCondition(u"GetPayBook"_s, lblBookName->text(), a)
+            + SqlText::EqualsCondition(u"GetPayKind"_s, kind, a) + SqlText::UpToDateCondition(u"GetPayDate"_s, d, a));
     filter.setValue(u"MoneyFilter"_s, SqlText::UpToDateCondition(u"MoneyDate"_s, d, a));
     m_workbench.ShowTab(u"待收待付单据报表"_s);
     reject();

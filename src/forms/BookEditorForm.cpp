@@ -21,8 +21,8 @@ using namespace Qt::StringLiterals;
 
 TFormBookEditor::TFormBookEditor(TShareDM &dm, QWidget *parent)
     : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dm(dm)
 {
     setObjectName(u"FormBookEditor"_s);
@@ -51,9 +51,9 @@ TFormBookEditor::TFormBookEditor(TShareDM &dm, QWidget *parent)
     const auto action = [this](const char *name, const QString &caption, const QList<QKeySequence> &keys) {
         return FormParts::MakeAction(this, name, caption, keys);
     };
-    ActionOK = action("ActionOK", u"确定"_s, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    ActionCancel = action("ActionCancel", u"取消"_s, {QKeySequence(Qt::Key_Escape)});
-    ActionDelete = action("ActionDelete", u"删除"_s, {QKeySequence(Qt::Key_Delete)});
+    ActionOK = action("ActionOK", u"确定"_s, { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) });
+    ActionCancel = action("ActionCancel", u"取消"_s, { QKeySequence(Qt::Key_Escape) });
+    ActionDelete = action("ActionDelete", u"删除"_s, { QKeySequence(Qt::Key_Delete) });
     connect(ActionOK, &QAction::triggered, this, &TFormBookEditor::ActionOKExecute);
     connect(ActionCancel, &QAction::triggered, this, &TFormBookEditor::ActionCancelExecute);
     connect(ActionDelete, &QAction::triggered, this, &TFormBookEditor::ActionDeleteExecute);
@@ -106,8 +106,7 @@ void TFormBookEditor::FormShow()
 {
     FormParts::SetHint(ActionOK, btnOK, FormParts::TwoLines(u"保存账簿信息"_s, u"快捷键：Enter(回车键)"_s));
     FormParts::SetHint(ActionCancel, btnCancel, FormParts::TwoLines(u"不保存直接关闭窗口"_s, u"快捷键：Esc"_s));
-    FormParts::SetHint(ActionDelete, btnDelete,
-                       FormParts::TwoLines(u"删除该账簿及其全部单据"_s, u"快捷键：Del"_s));
+    FormParts::SetHint(ActionDelete, btnDelete, FormParts::TwoLines(u"删除该账簿及其全部单据"_s, u"快捷键：Del"_s));
     m_dm.ClearInputs(this);
     FormParts::SetAvailable(ActionDelete, btnDelete, OpenMode == 1);
     setWindowTitle(u"账簿信息"_s);
@@ -137,7 +136,7 @@ void TFormBookEditor::ActionOKExecute()
         return;
     QString error;
     if (SaveBook(m_dm, OpenMode == 1 ? RecordIndex : 0, edBookName->text(), cbxBookKind->currentText(),
-                 m_dm.LoginUser().UserName, &error)
+            m_dm.LoginUser().UserName, &error)
         < 0) {
         m_dm.ShowMessageBox(u"账簿没有保存：\n"_s + error, mtError, mbOK);
         return;
@@ -154,8 +153,9 @@ void TFormBookEditor::ActionDeleteExecute()
 {
     if (OpenMode != 1)
         return;
-    if (m_dm.ShowMessageBox(u"确定要删除该账簿？\r\n\r\n警告：删除账簿的同时，相关的财务收支记录，待收待付记录也会被删除！"_s,
-                            mtInformation, mbYes | mbCancel, 0, mbCancel)
+    if (m_dm.ShowMessageBox(
+            u"确定要删除该账簿？\r\n\r\n警告：删除账簿的同时，相关的财务收支记录，待收待付记录也会被删除！"_s,
+            mtInformation, mbYes | mbCancel, 0, mbCancel)
         != mrYes)
         return;
     QString error;

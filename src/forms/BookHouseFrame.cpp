@@ -32,11 +32,11 @@ TFrameBookHouse::TFrameBookHouse(TShareDM &dm, IWorkbench &workbench, QWidget *p
     ThumbView1->OnData = [this](int index) {
         return index >= 0 && index < m_books.size() ? QVariant::fromValue(m_books.at(index)) : QVariant();
     };
-    ThumbView1->OnThumbCustomDrawItem = [this](QPainter *painter, int index, const QRect &rect, QStyle::State state,
-                                               bool &defaultDraw) {
-        defaultDraw = false;
-        ThumbView1ThumbCustomDrawItem(painter, index, rect, state.testFlag(QStyle::State_Selected));
-    };
+    ThumbView1->OnThumbCustomDrawItem
+        = [this](QPainter *painter, int index, const QRect &rect, QStyle::State state, bool &defaultDraw) {
+              defaultDraw = false;
+              ThumbView1ThumbCustomDrawItem(painter, index, rect, state.testFlag(QStyle::State_Selected));
+          };
     connect(ThumbView1, &TThumbView::ItemClick, this, &TFrameBookHouse::ThumbView1ItemClick);
 
     // One stamp for every tile: a book picture with the type under it, four captions and values.

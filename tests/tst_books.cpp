@@ -767,6 +767,8 @@ void TestBooks::editorRenameCarriesIntoVouchers()
     TFormBookEditor *editor = m_forms.book.get();
     editor->OpenMode = 1;
     editor->RecordIndex = bookIndex(u"现金"_s);
+    m_dm->WriteStringSetting(u"LastMoneyBook"_s, u"现金"_s);
+    m_dm->WriteStringSetting(u"LastGetPayBook"_s, u"工商银行"_s);
     QVERIFY(TestSupport::ShowActive(editor));
     editor->edBookName->setText(u"现金抽屉"_s);
     editor->ActionOK->trigger();
@@ -774,6 +776,9 @@ void TestBooks::editorRenameCarriesIntoVouchers()
     QCOMPARE(count(u"select count(*) from MoneyRecord where MoneyBook='现金抽屉'"_s), 3);
     QCOMPARE(count(u"select count(*) from GetPayRecord where GetPayBook='现金抽屉'"_s), 1);
     QCOMPARE(count(u"select count(*) from MoneyRecord where MoneyBook='现金'"_s), 0);
+    // The voucher editor still proposes it.
+    QCOMPARE(m_dm->ReadStringSetting(u"LastMoneyBook"_s, QString()), u"现金抽屉"_s);
+    QCOMPARE(m_dm->ReadStringSetting(u"LastGetPayBook"_s, QString()), u"工商银行"_s);
     // Its balances stay with it.
     QCOMPARE(books(u"管理员"_s, QDate(2009, 1, 6)).at(1).BalanceMoney, 600.0);
     QCOMPARE(books(u"管理员"_s, QDate(2009, 1, 6)).at(1).BalanceGet, 500.0);
@@ -833,6 +838,9 @@ void TestBooks::editorDeleteCascades()
     QCOMPARE(editor->result(), int(QDialog::Accepted));
     QCOMPARE(count(u"select count(*) from Book where BookName='现金'"_s), 0);
     QCOMPARE(count(u"select count(*) from MoneyRecord where MoneyBook='现金'"_s), 0);
+    // The voucher editor still proposes it.
+    QCOMPARE(m_dm->ReadStringSetting(u"LastMoneyBook"_s, QString()), u"现金抽屉"_s);
+    QCOMPARE(m_dm->ReadStringSetting(u"LastGetPayBook"_s, QString()), u"工商银行"_s);
     QCOMPARE(count(u"select count(*) from GetPayRecord where GetPayBook='现金'"_s), 0);
     // Gone from every report: the vouchers, the receivables and the overview.
     TRecordSet rows;

@@ -60,13 +60,26 @@ QStringList BookFields()
     return { u"BookIndex"_s, u"BookName"_s, u"BookKind"_s, u"BalanceMoney"_s, u"BalanceGet"_s, u"BalancePay"_s };
 }
 
-qint64 SaveBook(
-    TShareDM &dm, qint64 bookIndex, const QString &name, const QString &kind, const QString &admin, QString *error)
+qint64 SaveBook(TShareDM &dm, qint64 bookIndex, const QString &name, const QString &kind, const QString &admin,
+                QString *error)
 {
+    QString oldName;
+    if (bookIndex != 0) {
+        TRecordSet rows;
+        if (dm.RunQuery(u"select BookName from Book where BookIndex="_s + QString::number(bookIndex), &rows, error))
+            oldName = rows.value(0, 0).toString();
+    }
     // An update keeps the row (and with it the rows that refer to its name, which the schema
     // renames along); it is never a delete and insert.
-    return dm.PostRow(u"Book"_s, u"BookIndex"_s, bookIndex,
-        { { u"BookName"_s, name }, { u"BookKind"_s, kind }, { u"BookAdmin"_s, admin } }, error);
+    const qint64 key = dm.PostRow(u"Book"_s, u"BookIndex"_s, bookIndex,
+                                  {{u"BookName"_s, name}, {u"BookKind"_s, kind}, {u"BookAdmin"_s, admin}}, error);
+    // The editors' remembered book follows a rename.
+    if (key > 0 && !oldName.isEmpty() && oldName != name) {
+        for (const QString &setting : {u"LastMoneyBook"_s, u"LastGetPayBook"_s})
+            if (dm.ReadStringSetting(setting, QString()) == oldName)
+                dm.WriteStringSetting(setting, name);
+    }
+    return key;
 }
 
 bool DeleteBook(TShareDM &dm, qint64 bookIndex, QString *error)

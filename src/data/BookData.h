@@ -40,7 +40,8 @@ QList<TBookhouse> BooksOf(const TQuery &query);
 QStringList BookFields();
 
 // Saves a book: a new one (bookIndex 0) or the book `bookIndex`, with `admin` as its owner.
-// Its vouchers, receivables and payables follow a new name. Returns the book's key, or -1 with
+// Its vouchers, receivables and payables follow a new name, and so does the book the voucher
+// editors remember. Returns the book's key, or -1 with
 // *error set.
 qint64 SaveBook(
     TShareDM &dm, qint64 bookIndex, const QString &name, const QString &kind, const QString &admin, QString *error);

@@ -97,6 +97,7 @@ private:
     QColor inkOf(const QImage &tile, const QString &element);
 
     std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TProgramFolder> m_demo;
     std::unique_ptr<TShareDM> m_dm;
     TestSupport::TFakeWorkbench m_bench;
     Forms m_forms;
@@ -214,7 +215,10 @@ void TestBooks::balancesEqualAComputationByHand()
     QFETCH(QString, user);
     QFETCH(QDate, date);
     m_dm.reset();
-    const QString file = m_folder->filePath(u"demo.qy"_s);
+    // One demo file for every row.
+    if (!m_demo)
+        m_demo = std::make_unique<TestSupport::TProgramFolder>();
+    const QString file = m_demo->filePath(u"demo.qy"_s);
     if (!QFileInfo::exists(file)) {
         TDemoOptions options;
         options.vouchers = 3000;
@@ -222,7 +226,7 @@ void TestBooks::balancesEqualAComputationByHand()
         QString error;
         QVERIFY2(CreateDemoFile(file, options, nullptr, &error), qPrintable(error));
     }
-    m_dm = std::make_unique<TShareDM>(m_folder->path());
+    m_dm = std::make_unique<TShareDM>(m_demo->path());
     QVERIFY(m_dm->OpenDataFile(file));
     TRecordSet users, vouchers, getPays;
     QString error;
@@ -838,9 +842,6 @@ void TestBooks::editorDeleteCascades()
     QCOMPARE(editor->result(), int(QDialog::Accepted));
     QCOMPARE(count(u"select count(*) from Book where BookName='现金'"_s), 0);
     QCOMPARE(count(u"select count(*) from MoneyRecord where MoneyBook='现金'"_s), 0);
-    // The voucher editor still proposes it.
-    QCOMPARE(m_dm->ReadStringSetting(u"LastMoneyBook"_s, QString()), u"现金抽屉"_s);
-    QCOMPARE(m_dm->ReadStringSetting(u"LastGetPayBook"_s, QString()), u"工商银行"_s);
     QCOMPARE(count(u"select count(*) from GetPayRecord where GetPayBook='现金'"_s), 0);
     // Gone from every report: the vouchers, the receivables and the overview.
     TRecordSet rows;

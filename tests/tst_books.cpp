@@ -438,6 +438,14 @@ void TestBooks::tilesForAUserWithoutReview()
     m_forms.frame->LoadBooks();
     QCOMPARE(m_forms.frame->BookList().size(), 1);
     QCOMPARE(m_forms.frame->BookList().first().BookName, u"现金2"_s);
+    QVERIFY(m_forms.frame->lblLoadError->isHidden());
+    // He is told why he sees none when no book is his.
+    m_dm->LoginUser().UserName = u"小张"_s;
+    m_forms.frame->LoadBooks();
+    QVERIFY(m_forms.frame->BookList().isEmpty());
+    QVERIFY(!m_forms.frame->lblLoadError->isHidden());
+    QVERIFY(m_forms.frame->lblLoadError->text().contains(u"单据审查"_s));
+    m_dm->LoginUser().UserName = u"出纳"_s;
     // The book he makes is his, so he sees it.
     QString error;
     QVERIFY(SaveBook(*m_dm, 0, u"零钱"_s, QString(), u"出纳"_s, &error) > 0);

@@ -56,7 +56,6 @@ TFrameBookHouse::TFrameBookHouse(TShareDM &dm, IWorkbench &workbench, QWidget *p
     lblLoadError = new QLabel(this);
     lblLoadError->setObjectName(u"lblLoadError"_s);
     lblLoadError->setWordWrap(true);
-    lblLoadError->setStyleSheet(u"color: #c00000; padding: 6px;"_s);
     lblLoadError->hide();
 
     auto *bottom = new QWidget(this);
@@ -114,10 +113,16 @@ void TFrameBookHouse::LoadBooks()
     ClearBooks();
     m_dm.OpenQuery(Books, BookBalancesFor(m_dm.LoginUser(), m_workbench.SelectedDate(), edAccountInfo->text()));
     m_books = BooksOf(Books);
-    // A failed statement shows no tiles, and says so.
-    lblLoadError->setVisible(!Books.isOpen());
+    // A failed statement shows no tiles, and says so; so does an empty overview of a user who
+    // sees only his own books.
+    QString note;
     if (!Books.isOpen())
-        lblLoadError->setText(u"账簿没有读出：\n"_s + m_dm.LastSqlError());
+        note = u"账簿没有读出：\n"_s + m_dm.LastSqlError();
+    else if (m_books.isEmpty() && edAccountInfo->text().isEmpty() && !m_dm.LoginUser().UserCheck)
+        note = u"没有登记在你名下的账簿。没有「单据审查」权限的用户只看到自己新建或最后保存过的账簿。"_s;
+    lblLoadError->setStyleSheet(Books.isOpen() ? u"padding: 6px;"_s : u"color: #c00000; padding: 6px;"_s);
+    lblLoadError->setText(note);
+    lblLoadError->setVisible(!note.isEmpty());
     ThumbView1->SetItemCount(int(m_books.size()));
 }
 

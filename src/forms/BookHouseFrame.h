@@ -43,7 +43,7 @@ public:
     TQuery Books;
     TThumbView *ThumbView1 = nullptr;
     TePanelView *PanelView1 = nullptr; // the tile stamp
-    QLabel *lblLoadError = nullptr;
+    QLabel *lblLoadError = nullptr; // why there are no tiles, when it is not plain
     QLabel *img1 = nullptr;
     QLabel *SpTBXLabel1 = nullptr;
     QLineEdit *edAccountInfo = nullptr;

@@ -95,8 +95,12 @@ void TestAppSetup::contextMenuOfAnEdit()
 
 void TestAppSetup::fileDialog()
 {
-    // The backup's file dialog, as Qt draws it where the desktop offers none.
-    QFileDialog dialog(nullptr, u"备份数据"_s, QDir::tempPath(), TShareDM::FileFilter());
+    // The backup's file dialog, as Qt draws it where the desktop offers none. It opens in a
+    // folder of its own: the model watches the folder it shows, and other tests running at the
+    // same time churn the shared temp folder enough to reset the view to the top.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(u"备份"_s));
+    QFileDialog dialog(nullptr, u"备份数据"_s, folder.path(), TShareDM::FileFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.show();
@@ -112,9 +116,6 @@ void TestAppSetup::fileDialog()
     QVERIFY2(texts.contains(u"取消"_s), qPrintable(texts.join(u", "_s)));
     QVERIFY2(texts.filter(u"保存"_s).size() >= 1, qPrintable(texts.join(u", "_s)));
     // The list: a folder's kind and its date as a Chinese reader writes them.
-    QTemporaryDir folder;
-    QVERIFY(QDir(folder.path()).mkdir(u"备份"_s));
-    dialog.setDirectory(folder.path());
     auto *list = dialog.findChild<QAbstractItemView *>(u"treeView"_s);
     QVERIFY(list);
     // The model fills in the background and the root moves to the folder

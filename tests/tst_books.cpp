@@ -14,6 +14,7 @@
 #include "MoneyEditorForm.h"
 #include "MoneyReport.h"
 #include "PanelView.h"
+#include "ReportQueries.h"
 #include "SpTBXMonthDate.h"
 #include "SpTBXNumberEdit.h"
 #include "TestSupport.h"
@@ -139,9 +140,12 @@ QList<TBookhouse> TestBooks::books(const QString &user, const QDate &date, const
     TRecordSet users;
     QString error;
     m_dm->RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(user), &users, &error);
+    const TLoginUser before = m_dm->LoginUser();
+    m_dm->LoginUser() = TLoginUser::FromRecord(users, 0);
     TRecordSet rows;
-    if (!m_dm->RunQuery(BookBalancesFor(TLoginUser::FromRecord(users, 0), date, name), &rows, &error))
+    if (!m_dm->RunQuery(ReportQueries::BookHouse(*m_dm, date, name), &rows, &error))
         qWarning() << error;
+    m_dm->LoginUser() = before;
     return BooksOf(rows);
 }
 
@@ -277,7 +281,8 @@ void TestBooks::balancesEqualAComputationByHand()
                 + QString::number(pay[key], 'f', 2);
     }
     TRecordSet rows;
-    QVERIFY2(m_dm->RunQuery(BookBalancesFor(who, date, QString()), &rows, &error), qPrintable(error));
+    m_dm->LoginUser() = who;
+    QVERIFY2(m_dm->RunQuery(ReportQueries::BookHouse(*m_dm, date, QString()), &rows, &error), qPrintable(error));
     QStringList got;
     for (const TBookhouse &b : BooksOf(rows))
         got << b.BookName + u' ' + QString::number(b.BalanceMoney, 'f', 2) + u' '
@@ -368,20 +373,23 @@ void TestBooks::tilesFollowTheFilter()
             n << view->ItemData(i).value<TBookhouse>().BookName;
         return n;
     };
-    // Every keystroke reloads: typing 现 then 金 keeps the books whose names contain them.
+    // Typing reloads once it pauses: 现金 keeps the books whose names contain it.
     const int loads = m_forms.frame->LoadCount();
     TestSupport::TypeText(m_forms.frame->edAccountInfo, u"现金"_s);
-    QCOMPARE(m_forms.frame->LoadCount(), loads + 2);
-    QCOMPARE(names(), (QStringList { u"现金"_s, u"现金2"_s }));
+    QCOMPARE(m_forms.frame->LoadCount(), loads);
+    QTRY_COMPARE(names(), (QStringList { u"现金"_s, u"现金2"_s }));
+    QCOMPARE(m_forms.frame->LoadCount(), loads + 1);
+    // Enter does not wait.
     QTest::keyClick(m_forms.frame->edAccountInfo, Qt::Key_2);
+    QTest::keyClick(m_forms.frame->edAccountInfo, Qt::Key_Return);
     QCOMPARE(names(), QStringList { u"现金2"_s });
     // A quote is text like any other.
     m_forms.frame->edAccountInfo->setText(u"'"_s);
-    QCOMPARE(view->ItemCount(), 0);
+    QTRY_COMPARE(view->ItemCount(), 0);
     QVERIFY(!m_forms.frame->lblLoadError->isVisible());
     QVERIFY(!m_dm->QueryFailed());
     m_forms.frame->edAccountInfo->clear();
-    QCOMPARE(names(), (QStringList { u"日常账簿"_s, u"现金"_s, u"现金2"_s, u"工商银行"_s }));
+    QTRY_COMPARE(names(), (QStringList { u"日常账簿"_s, u"现金"_s, u"现金2"_s, u"工商银行"_s }));
     // An earlier date lowers the balances once the tab reloads.
     QCOMPARE(view->ItemData(1).value<TBookhouse>().BalanceMoney, 600.0);
     m_bench.Date = QDate(2009, 1, 4);

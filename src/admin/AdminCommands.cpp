@@ -1,11 +1,14 @@
 #include "AdminCommands.h"
 
+#include "Bench.h"
 #include "BookData.h"
 #include "CnCalendar.h"
 #include "DataModule.h"
 #include "DemoData.h"
+#include "ExportToExcelUnit.h"
 #include "GetPayReport.h"
 #include "MoneyReport.h"
+#include "ReportQueries.h"
 #include "ReportStatements.h"
 #include "Schema.h"
 #include "SettingOperations.h"
@@ -339,137 +342,72 @@ int cmdCalendar(const QStringList &arguments, Io &io)
     return 0;
 }
 
-// Times one way of getting rows, best of `runs`.
-struct Timing
-{
-    double best = 0;
-    int rows = 0;
-    QString error;
-};
-
-// One way of getting rows; reports how many it got.
-using RowSource = std::function<bool(int *rows, QString *error)>;
-
-Timing timeRows(const RowSource &source, int runs)
-{
-    Timing t;
-    t.best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!source(&t.rows, &t.error))
-            return t;
-        t.best = std::min(t.best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return t;
-}
-
 int cmdBench(const QStringList &arguments, Io &io)
 {
-    const Args args(arguments, {u"date"_s, u"runs"_s, u"sql"_s}, {});
+    const Args args(arguments, {u"date"_s, u"runs"_s, u"sql"_s}, {u"json"_s});
     if (!args.error.isEmpty() || args.positional.size() != 1)
-        return usageError(io, args.error.isEmpty() ? tr("用法：bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT]")
-                                                   : args.error);
+        return usageError(io, args.error.isEmpty()
+                                  ? tr("用法：bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT] [--json]")
+                                  : args.error);
+    Bench::TOptions options;
+    if (args.options.contains(u"date"_s)) {
+        options.date = SqlText::ParseDate(args.options.value(u"date"_s));
+        if (!options.date.isValid())
+            return usageError(io, tr("--date 需要 yyyy-MM-dd 格式的日期"));
+    }
+    if (args.options.contains(u"runs"_s)) {
+        bool ok = false;
+        options.runs = args.options.value(u"runs"_s).toInt(&ok);
+        if (!ok || options.runs < 1 || options.runs > 1000)
+            return usageError(io, tr("--runs 需要 1 到 1000 之间的整数"));
+    }
+    options.sql = args.options.value(u"sql"_s);
     TShareDM dm;
-    QElapsedTimer openTimer;
-    openTimer.start();
     if (!openData(dm, args.positional.at(0), io))
         return 1;
-    const double openMs = double(openTimer.nsecsElapsed()) / 1e6;
-    const int runs = std::max(1, args.options.value(u"runs"_s, u"3"_s).toInt());
-    QDate day = SqlText::ParseDate(args.options.value(u"date"_s));
-    if (!day.isValid()) {
-        TRecordSet last;
-        QString error;
-        dm.RunQuery(u"select max(MoneyDate) from MoneyRecord"_s, &last, &error);
-        day = SqlText::ParseDate(last.value(0, 0).toString());
-        if (!day.isValid())
-            day = QDate::currentDate();
+    Bench::TReport report;
+    QString error;
+    if (!Bench::Run(dm, dm.DataFileName(), options, &report, &error))
+        return failure(io, error);
+    io.out << (args.flags.contains(u"json"_s) ? Bench::ToJson(report) : Bench::ToText(report));
+    return 0;
+}
+
+// The rows of the income/expense report for `report money` and `export money`: the file, then
+// --user (that user's visibility), --base and --date. The exit code when it fails, else -1.
+int moneyReportRows(const Args &args, Io &io, TRecordSet *rows)
+{
+    TShareDM dm;
+    if (!openData(dm, args.positional.at(1), io))
+        return 1;
+    QString base = args.options.value(u"base"_s);
+    QString error;
+    if (args.options.contains(u"user"_s)) {
+        const QString name = args.options.value(u"user"_s);
+        TRecordSet users;
+        if (!dm.RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(name), &users, &error))
+            return failure(io, error);
+        if (users.recordCount() == 0)
+            return failure(io, tr("没有这个用户：%1").arg(name));
+        // His visibility: without the review right only the vouchers he entered.
+        base += TLoginUser::FromRecord(users, 0).RestrictMoney();
     }
-    const QString d = SqlText::DateText(day);
-    const QString a = u" and "_s;
-    TLoginUser everyone;
-    everyone.UserCheck = true;
-    TLoginUser cashier;
-    cashier.UserName = TLoginUser::CashierName();
-    // The receivable or payable with the most settlements.
-    qint64 busiest = 0;
-    {
-        TRecordSet most;
-        QString error;
-        dm.RunQuery(u"select MoneyGetPay from MoneyRecord where MoneyGetPay>0 group by MoneyGetPay"
-                    " order by count(*) desc limit 1"_s,
-                    &most, &error);
-        busiest = most.value(0, 0).toLongLong();
-    }
-    const auto statements = [&dm](const QStringList &list) -> RowSource {
-        return [&dm, list](int *count, QString *error) {
-            *count = 0;
-            for (const QString &sql : list) {
-                TRecordSet rows;
-                if (!dm.RunQuery(sql, &rows, error))
-                    return false;
-                *count += rows.recordCount();
-            }
-            return true;
-        };
-    };
-    const auto statement = [&statements](const QString &sql) { return statements({sql}); };
-    const auto moneyReport = [&dm](const QString &base, const QString &date) -> RowSource {
-        return [&dm, base, date](int *count, QString *error) {
-            TRecordSet rows;
-            const bool ok = RunMoneyReport(dm, base, date, &rows, error);
-            *count = rows.recordCount();
-            return ok;
-        };
-    };
-    struct Case
-    {
-        QString name;
-        RowSource source;
-        double budget;
-    };
-    QList<Case> cases = {
-        {tr("收支单据报表，全部单据（含累计）"), moneyReport(QString(), QString()), 300},
-        {tr("收支单据报表，一天的单据"), moneyReport(QString(), SqlText::OnDateCondition(u"MoneyDate"_s, d, a)), 50},
-        {tr("收支单据报表，一天，无审查权的用户"),
-         moneyReport(u" and MoneyAdmin='出纳'"_s, SqlText::OnDateCondition(u"MoneyDate"_s, d, a)), 50},
-        {tr("账簿总览"), statement(BookBalancesFor(everyone, day, QString())), 100},
-        {tr("账簿总览，无审查权的用户"), statement(BookBalancesFor(cashier, day, QString())), 100},
-        {tr("账簿总览，按名称筛选（每次按键）"), statement(BookBalancesFor(everyone, day, u"账"_s)), 100},
-        {tr("待收待付单据报表，全部"), statement(GetPayReportFor(everyone, QString(), QString())), 300},
-        {tr("待收待付单据报表，一天（结算计到当天）"),
-         statement(GetPayReportFor(everyone, SqlText::OnDateCondition(u"GetPayDate"_s, d, a),
-                                   SqlText::UpToDateCondition(u"MoneyDate"_s, d, a))),
-         50},
-        {tr("待收待付单据报表，全部，无审查权的用户"), statement(GetPayReportFor(cashier, QString(), QString())), 300},
-        {tr("结算列表（结算最多的一张待收待付）"), statement(SettlementsFor(everyone, busiest)), 50},
-        {tr("结算列表，无审查权的用户"), statement(SettlementsFor(cashier, busiest)), 50},
-    };
-    // The three summary panels: five aggregates each for the day, the month and the quarter.
-    cases.append({tr("三个财务状况面板（15 个汇总）"),
-                  statements(ReportStatements::PeriodSummaryFor(0, day, QString(), QString())
-                             + ReportStatements::PeriodSummaryFor(1, day, QString(), QString())
-                             + ReportStatements::PeriodSummaryFor(2, day, QString(), QString())),
-                  100});
-    // One statement of the caller's instead of the standard set.
-    if (args.options.contains(u"sql"_s))
-        cases = {{tr("指定语句"), statement(args.options.value(u"sql"_s)), 0}};
-    io.out << tr("数据文件：%1（打开并检查用时 %2 ms）").arg(dm.DataFileName()).arg(openMs, 0, 'f', 1) << u'\n'
-           << tr("日期：%1，每项取 %2 次中最快的一次").arg(d).arg(runs) << u'\n';
-    for (const Case &c : cases) {
-        const Timing t = timeRows(c.source, runs);
-        if (!t.error.isEmpty())
-            return failure(io, c.name + u": "_s + t.error);
-        const bool ok = c.budget <= 0 || t.best <= c.budget;
-        io.out << QStringLiteral("%1\t%2 ms\t%3 行\t%4\t%5")
-                      .arg(c.name)
-                      .arg(t.best, 0, 'f', 1)
-                      .arg(t.rows)
-                      .arg(c.budget > 0 ? tr("预算 %1 ms").arg(c.budget, 0, 'f', 0) : QString())
-                      .arg(c.budget > 0 ? (ok ? tr("达标") : tr("超出")) : QString())
-               << u'\n';
-    }
+    if (!RunMoneyReport(dm, base, args.options.value(u"date"_s), rows, &error))
+        return failure(io, error);
+    return -1;
+}
+
+int reportMoney(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
+    if (!args.error.isEmpty() || args.positional.size() != 2 || args.positional.at(0) != u"money"_s)
+        return usageError(io, args.error.isEmpty()
+                                  ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]")
+                                  : args.error);
+    TRecordSet rows;
+    if (const int code = moneyReportRows(args, io, &rows); code >= 0)
+        return code;
+    io.out << ToTsv(rows, QStringList{u"MoneyIndex"_s} + ReportStatements::MoneyReportFields());
     return 0;
 }
 
@@ -503,26 +441,6 @@ int writeRows(TShareDM &dm, Io &io, const QString &sql, const QStringList &field
     if (!dm.RunQuery(sql, &rows, &error))
         return failure(io, error);
     io.out << ToTsv(rows, fields);
-    return 0;
-}
-
-int reportMoney(const QStringList &arguments, Io &io)
-{
-    const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
-    if (!args.error.isEmpty() || args.positional.size() != 2)
-        return usageError(io, args.error.isEmpty()
-                                  ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]")
-                                  : args.error);
-    TShareDM dm;
-    TLoginUser user;
-    if (const int code = openReport(dm, args, io, &user); code >= 0)
-        return code;
-    TRecordSet rows;
-    QString error;
-    if (!RunMoneyReport(dm, args.options.value(u"base"_s) + user.RestrictMoney(), args.options.value(u"date"_s), &rows,
-                        &error))
-        return failure(io, error);
-    io.out << ToTsv(rows, QStringList{u"MoneyIndex"_s} + ReportStatements::MoneyReportFields());
     return 0;
 }
 
@@ -580,7 +498,8 @@ int reportBooks(const QStringList &arguments, Io &io)
     TLoginUser user;
     if (const int code = openReport(dm, args, io, &user); code >= 0)
         return code;
-    return writeRows(dm, io, BookBalancesFor(user, date, args.options.value(u"name"_s)), BookFields());
+    dm.LoginUser() = user;
+    return writeRows(dm, io, ReportQueries::BookHouse(dm, date, args.options.value(u"name"_s)), BookFields());
 }
 
 int cmdReport(const QStringList &arguments, Io &io)
@@ -595,6 +514,27 @@ int cmdReport(const QStringList &arguments, Io &io)
     if (report == u"books"_s)
         return reportBooks(arguments, io);
     return usageError(io, tr("用法：report money|getpay|settlements|books FILE …"));
+}
+
+int cmdExport(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
+    if (!args.error.isEmpty() || args.positional.size() != 3 || args.positional.at(0) != u"money"_s)
+        return usageError(io, args.error.isEmpty() ? tr("用法：export money FILE OUT.xlsx [--user NAME] [--base FRAGMENT] "
+                                                        "[--date FRAGMENT]")
+                                                   : args.error);
+    const QString out = args.positional.at(2);
+    TRecordSet rows;
+    if (const int code = moneyReportRows(args, io, &rows); code >= 0)
+        return code;
+    // As 导出Excel: an empty report writes nothing.
+    if (rows.recordCount() == 0)
+        return failure(io, tr("没有符合条件的单据，没有写文件。"));
+    QString error;
+    if (!ExportToExcelUnit::ExportRecordSet(rows, MoneyReportExportColumns(), out, &error))
+        return failure(io, error);
+    io.out << tr("已导出 %1 张单据：%2").arg(rows.recordCount()).arg(QFileInfo(out).absoluteFilePath()) << u'\n';
+    return 0;
 }
 
 // How many positional arguments a subcommand takes (itself included); -1 for an unknown one.
@@ -726,8 +666,10 @@ QString Usage()
               "                                  输出一张待收待付单据的结算单据（含累计、余额），以制表符分隔\n"
               "  report books FILE [--user NAME] [--date yyyy-MM-dd] [--name TEXT]\n"
               "                                  输出各账簿到某日的收支余额、待收、待付（按账簿总览的顺序），以制表符分隔\n"
-              "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT]\n"
-              "                                  测量各报表的用时（对照性能预算）\n"
+              "  export money FILE OUT.xlsx [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
+              "                                  把收支单据报表导出为电子表格，与程序的“导出Excel”相同\n"
+              "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT] [--json]\n"
+              "                                  测量各项操作的用时和内存（对照性能预算）\n"
               "  calendar FROM TO                逐日列出农历日和干支年（日期格式 yyyy-MM-dd）\n");
 }
 
@@ -757,6 +699,8 @@ int Run(const QStringList &arguments, Io io)
         return cmdSql(rest, io);
     if (command == u"report"_s)
         return cmdReport(rest, io);
+    if (command == u"export"_s)
+        return cmdExport(rest, io);
     if (command == u"bench"_s)
         return cmdBench(rest, io);
     if (command == u"calendar"_s)

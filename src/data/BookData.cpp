@@ -1,34 +1,8 @@
 #include "BookData.h"
 
 #include "DataModule.h"
-#include "ReportStatements.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString balances(const TLoginUser &user, const QDate &date, QString book)
-{
-    const QString a = u" and "_s;
-    const QString d = SqlText::DateText(date);
-    book += user.RestrictBook();
-    const QString money = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a) + user.RestrictMoney();
-    const QString getPay = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a) + user.RestrictGetPay();
-    return ReportStatements::BookBalances(book, money, getPay) + u" order by BookIndex"_s;
-}
-
-} // namespace
-
-QString BookBalancesFor(const TLoginUser &user, const QDate &date, const QString &nameText)
-{
-    return balances(
-        user, date, nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, u" and "_s));
-}
-
-QString BookBalanceOf(const TLoginUser &user, const QDate &date, qint64 bookIndex)
-{
-    return balances(user, date, u" and BookIndex="_s + QString::number(bookIndex));
-}
 
 QList<TBookhouse> BooksOf(const TRecordSet &rows)
 {

@@ -9,7 +9,6 @@
 class TQuery;
 class TRecordSet;
 class TShareDM;
-struct TLoginUser;
 
 // One account book with its balances up to a date, as a tile of the book overview and a line of
 // the admin tool's book report show it.
@@ -24,16 +23,8 @@ struct TBookhouse
 };
 Q_DECLARE_METATYPE(TBookhouse)
 
-// The books as a user sees them with their balances up to `date`: vouchers dated up to it,
-// receivables and payables dated up to it less their settlements dated up to it. Without the
-// review right only the books, vouchers and receivables/payables stamped with his name count.
-// `nameText` keeps the books whose names contain it (empty: every book). In the order the
-// overview shows them (the order they were made).
-QString BookBalancesFor(const TLoginUser &user, const QDate &date, const QString &nameText);
-// The same for the one book `bookIndex` (the book's control panel).
-QString BookBalanceOf(const TLoginUser &user, const QDate &date, qint64 bookIndex);
-
-// The books of such a result, in its order; none from a closed (failed) query.
+// The books of a book balance statement (ReportQueries::BookHouse, BookOf), in its order; none
+// from a closed (failed) query.
 QList<TBookhouse> BooksOf(const TRecordSet &rows);
 QList<TBookhouse> BooksOf(const TQuery &query);
 // The fields of the admin tool's book report, in their order.

@@ -8,6 +8,7 @@
 #include "FilterList.h"
 #include "GetPayEditorForm.h"
 #include "MoneyEditorForm.h"
+#include "ReportQueries.h"
 #include "Workbench.h"
 
 #include <QGridLayout>
@@ -167,7 +168,7 @@ bool TFormBookControl::eventFilter(QObject *watched, QEvent *event)
 
 void TFormBookControl::FormShow()
 {
-    m_dm.OpenQuery(m_dm.ADOQueryTemp, BookBalanceOf(m_dm.LoginUser(), m_workbench.SelectedDate(), RecordIndex));
+    m_dm.OpenQuery(m_dm.ADOQueryTemp, ReportQueries::BookOf(m_dm, m_workbench.SelectedDate(), RecordIndex));
     const QList<TBookhouse> books = BooksOf(m_dm.ADOQueryTemp);
     // A book he may not see, one deleted meanwhile or a failed statement: nothing to act on.
     const TBookhouse book = books.isEmpty() ? TBookhouse() : books.first();

@@ -8,12 +8,14 @@
 #include "DataModule.h"
 #include "DisplayFormat.h"
 #include "PanelView.h"
+#include "ReportQueries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -89,8 +91,17 @@ TFrameBookHouse::TFrameBookHouse(TShareDM &dm, IWorkbench &workbench, QWidget *p
     layout->addWidget(lblLoadError);
     layout->addWidget(ThumbView1, 1);
     layout->addWidget(bottom);
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(TypingPauseMs);
+    connect(m_typingPause, &QTimer::timeout, this, &TFrameBookHouse::LoadBooks);
     connect(edAccountInfo, &QLineEdit::textChanged, this, &TFrameBookHouse::edAccountInfoChange);
+    connect(edAccountInfo, &QLineEdit::returnPressed, this, [this] {
+        if (m_typingPause->isActive())
+            LoadBooks();
+    });
     connect(SpTBXButton1, &QPushButton::clicked, this, &TFrameBookHouse::SpTBXButton1Click);
+    Books.setReusable(true);
 }
 
 TFrameBookHouse::~TFrameBookHouse() = default;
@@ -109,9 +120,11 @@ void TFrameBookHouse::ClearBooks()
 
 void TFrameBookHouse::LoadBooks()
 {
+    m_typingPause->stop();
     ++m_loadCount;
     ClearBooks();
-    m_dm.OpenQuery(Books, BookBalancesFor(m_dm.LoginUser(), m_workbench.SelectedDate(), edAccountInfo->text()));
+    const QString sql = ReportQueries::BookHouse(m_dm, m_workbench.SelectedDate(), edAccountInfo->text());
+    m_dm.RunWithProgress(u"正在计算账簿余额…"_s, [&] { m_dm.OpenQuery(Books, sql); });
     m_books = BooksOf(Books);
     // A failed statement shows no tiles, and says so; so does an empty overview of a user who
     // sees only his own books.
@@ -168,5 +181,5 @@ void TFrameBookHouse::SpTBXButton1Click()
 
 void TFrameBookHouse::edAccountInfoChange()
 {
-    LoadBooks();
+    m_typingPause->start(); // restarted by every keystroke
 }

@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TePanelView;
 class TFormBookControl;
 class TFormBookEditor;
@@ -38,7 +39,9 @@ public:
 
     void ThumbView1ItemClick(const QVariant &data);
     void SpTBXButton1Click();
+    // Typing in 账簿筛选 reloads once the typing pauses (or at Enter), never per keystroke.
     void edAccountInfoChange();
+    static constexpr int TypingPauseMs = 200;
 
     TQuery Books;
     TThumbView *ThumbView1 = nullptr;
@@ -56,6 +59,7 @@ private:
     IWorkbench &m_workbench;
     TFormBookControl *m_control = nullptr;
     TFormBookEditor *m_editor = nullptr;
+    QTimer *m_typingPause = nullptr;
     QList<TBookhouse> m_books;
     int m_loadCount = 0;
 };

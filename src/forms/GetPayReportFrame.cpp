@@ -2,9 +2,9 @@
 
 #include "DataModule.h"
 #include "GetPayEditorForm.h"
-#include "GetPayReport.h"
 #include "GetPaySearchForm.h"
 #include "ReportGrid.h"
+#include "ReportQueries.h"
 
 #include <QPushButton>
 
@@ -16,6 +16,7 @@ TFrameGetPayReport::TFrameGetPayReport(TShareDM &dm, QWidget *parent)
     // Printing comes with the report builder.
     NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
     AddColumns(DBGridEh1, ReportStatements::GetPayReportColumns());
+    ADOQueryGetPayReport.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryGetPayReport);
     DBGridEh1->SetRowColorFunction([](const TRecordSet &rows, int row) {
         return rows.value(row, u"GetPayKind"_s).toString() == u"待收记账"_s ? QColor(0, 0, 255) : QColor(255, 0, 0);
@@ -35,8 +36,9 @@ void TFrameGetPayReport::RefreshReport()
 {
     ++m_refreshCount;
     const QVariant mark = ADOQueryGetPayReport.bookmark();
-    m_dm.OpenQuery(ADOQueryGetPayReport,
-        GetPayReportFor(m_dm.LoginUser(), FilterList.value(u"GetPayFilter"_s), FilterList.value(u"MoneyFilter"_s)));
+    const QString sql = ReportQueries::GetPayReport(m_dm, FilterList.value(u"GetPayFilter"_s),
+                                                    FilterList.value(u"MoneyFilter"_s));
+    m_dm.RunWithProgress(u"正在读取待收待付单据…"_s, [&] { m_dm.OpenQuery(ADOQueryGetPayReport, sql); });
     ShowRowCount(ADOQueryGetPayReport.recordCount());
     ADOQueryGetPayReport.gotoBookmark(mark);
 }

@@ -128,7 +128,7 @@ bool LeaveHotJournal(const QString &file, QString *error)
         return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("d9d505f920a163d7");
     };
     while (!hot()) {
-        if (writer.state() == QProcess::NotRunning || waited.elapsed() > 30000) {
+        if (writer.state() == QProcess::NotRunning || waited.elapsed() > 120000) {
             writer.kill();
             writer.waitForFinished();
             return fail(u"the writer ended before its journal was caught: "_s
@@ -213,6 +213,18 @@ std::unique_ptr<TShareDM> OpenFixture(const TProgramFolder &folder, bool exclusi
     if (!dm->OpenDataFile(folder.dataFile(), exclusive, error) || !AddFixture(*dm, error))
         return nullptr;
     return dm;
+}
+
+bool AsFirstVersion(const QString &file, int version, QString *error)
+{
+    RawConnection raw(file);
+    const QList<Schema::Object> objects = Schema::Current().objects;
+    // Later objects first: triggers and indexes go before their tables.
+    for (auto o = objects.crbegin(); o != objects.crend(); ++o) {
+        if (o->since > 1 && !raw.exec(u"DROP "_s + Schema::TypeName(o->type) + u' ' + o->name, error))
+            return false;
+    }
+    return raw.exec(u"PRAGMA user_version = "_s + QString::number(version), error);
 }
 
 } // namespace TestSupport

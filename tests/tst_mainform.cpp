@@ -833,10 +833,11 @@ void TestMainForm::skinsShowDisabledAndChecked()
     problem = DisabledLook(item(m_form->ActionBackupData), item(m_form->ActionClearData));
     QVERIFY2(problem.isEmpty(), qPrintable(u"menu: "_s + problem));
 
-    // Buttons: 新增账簿 (not in this version) next to 导出Excel.
-    QPushButton *add = m_form->TFrameBookHouse1->SpTBXButton1;
-    QVERIFY(!add->isEnabled());
-    const TestSupport::TInk off = InkIn(add->grab().toImage(), add->rect().adjusted(6, 5, -6, -5));
+    // Buttons: a disabled one in the book overview's bottom panel next to 导出Excel.
+    QPushButton add(u"新增账簿"_s, m_form->TFrameBookHouse1->SpTBXButton1->parentWidget());
+    add.resize(m_form->TFrameBookHouse1->SpTBXButton1->size());
+    add.setEnabled(false);
+    const TestSupport::TInk off = InkIn(add.grab().toImage(), add.rect().adjusted(6, 5, -6, -5));
     m_form->ShowTab(u"收支单据报表"_s);
     QPushButton *exportButton = m_form->TFrameMoneyReport1->btnExport;
     const TestSupport::TInk on = InkIn(exportButton->grab().toImage(), exportButton->rect().adjusted(6, 5, -6, -5));

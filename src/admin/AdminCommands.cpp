@@ -1,6 +1,7 @@
 #include "AdminCommands.h"
 
 #include "Bench.h"
+#include "BookData.h"
 #include "CnCalendar.h"
 #include "DataModule.h"
 #include "DemoData.h"
@@ -556,6 +557,25 @@ int reportStats(const QStringList &arguments, Io &io)
     return 0;
 }
 
+int reportBooks(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s, u"date"_s, u"name"_s}, {});
+    const QString usage = tr("用法：report books FILE [--user NAME] [--date yyyy-MM-dd] [--name TEXT]");
+    if (!args.error.isEmpty() || args.positional.size() != 2)
+        return usageError(io, args.error.isEmpty() ? usage : args.error);
+    // As the overview shows them on the calendar's first day: today.
+    QDate date = QDate::currentDate();
+    if (args.options.contains(u"date"_s)) {
+        date = SqlText::ParseDate(args.options.value(u"date"_s));
+        if (!date.isValid())
+            return usageError(io, tr("日期须为 yyyy-MM-dd 格式"));
+    }
+    TShareDM dm;
+    if (const int code = openReport(dm, args, io); code >= 0)
+        return code;
+    return writeRows(dm, io, ReportQueries::BookHouse(dm, date, args.options.value(u"name"_s)), BookFields());
+}
+
 int cmdReport(const QStringList &arguments, Io &io)
 {
     const QString report = arguments.value(0);
@@ -569,7 +589,9 @@ int cmdReport(const QStringList &arguments, Io &io)
         return reportSummary(arguments, io);
     if (report == u"stats"_s)
         return reportStats(arguments, io);
-    return usageError(io, tr("用法：report money|getpay|settlements|summary|stats FILE …"));
+    if (report == u"books"_s)
+        return reportBooks(arguments, io);
+    return usageError(io, tr("用法：report money|getpay|settlements|summary|stats|books FILE …"));
 }
 
 int cmdExport(const QStringList &arguments, Io &io)
@@ -725,6 +747,8 @@ QString Usage()
               "  report stats FILE [--type 0-4] [--group ,MoneyBook,...] [--user NAME] [--money FRAGMENT]\n"
               "               [--date FRAGMENT] [--getpay FRAGMENT]\n"
               "                                  输出财务统计（按期间和账簿、客户、收支种类、业务员分组）\n"
+              "  report books FILE [--user NAME] [--date yyyy-MM-dd] [--name TEXT]\n"
+              "                                  输出各账簿到某日的收支余额、待收、待付（按账簿总览的顺序），以制表符分隔\n"
               "  export money FILE OUT.xlsx [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
               "                                  把收支单据报表导出为电子表格，与程序的“导出Excel”相同\n"
               "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT] [--json]\n"

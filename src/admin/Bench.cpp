@@ -288,6 +288,18 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
             moneyReport(cashier.RestrictMoney(), pick.MoneyDateFilter)));
         cases.append(makeCase(tr("账簿总览"), 100, 100,
             statements([&dm, day] { return QStringList { ReportQueries::BookHouse(dm, day, QString()) }; })));
+        cases.append(makeCase(tr("账簿总览，无审查权的用户"), 100, 100,
+            as(cashier,
+                statements([&dm, day] { return QStringList { ReportQueries::BookHouse(dm, day, QString()) }; }))));
+        cases.append(makeCase(tr("账簿总览，按名称筛选"), 100, 100,
+            statements([&dm, day] { return QStringList { ReportQueries::BookHouse(dm, day, u"账"_s) }; })));
+        cases.append(makeCase(tr("账簿控制面板"), 100, 100,
+            statements([&dm, day] {
+                TRecordSet first;
+                QString ignored;
+                dm.RunQuery(u"select min(BookIndex) from Book"_s, &first, &ignored);
+                return QStringList { ReportQueries::BookOf(dm, day, first.value(0, 0).toLongLong()) };
+            })));
         cases.append(makeCase(tr("三个财务状况面板（15 个汇总）"), 50, 100, panelWork));
         cases.append(makeCase(tr("三个财务状况面板，无审查权的用户"), 50, 100, as(cashier, panelWork)));
         cases.append(makeCase(tr("选日：账簿管理（含面板）"), 50, 100,

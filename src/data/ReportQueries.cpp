@@ -21,18 +21,35 @@ TCalendarFilters CalendarFilters(const QDate &date)
     return f;
 }
 
-QString BookHouse(const TShareDM &dm, const QDate &date, const QString &nameText)
+namespace {
+
+// The per-book balances up to `date` of the books the fragment `book` picks, as the user sees
+// them, in the order the books were made.
+QString BookBalancesUpTo(const TShareDM &dm, const QDate &date, const QString &book)
 {
     const QString a = u" and "_s;
     const QString d = SqlText::DateText(date);
     const TLoginUser &user = dm.LoginUser();
-    const QString b
-        = (nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, a)) + user.RestrictBook();
+    const QString b = book + user.RestrictBook();
     const QString m = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a) + user.RestrictMoney();
     const QString g = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a) + user.RestrictGetPay();
+    const QString order = u" order by BookIndex"_s;
     if (dm.HasTotals())
-        return ReportStatements::BookBalancesFromTotals(b, m, g, date);
-    return ReportStatements::BookBalances(b, m, g);
+        return ReportStatements::BookBalancesFromTotals(b, m, g, date) + order;
+    return ReportStatements::BookBalances(b, m, g) + order;
+}
+
+} // namespace
+
+QString BookHouse(const TShareDM &dm, const QDate &date, const QString &nameText)
+{
+    return BookBalancesUpTo(dm, date,
+                            nameText.isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, nameText, u" and "_s));
+}
+
+QString BookOf(const TShareDM &dm, const QDate &date, qint64 bookIndex)
+{
+    return BookBalancesUpTo(dm, date, u" and BookIndex="_s + QString::number(bookIndex));
 }
 
 QString GetPayReport(const TShareDM &dm, const QString &getPayFilter, const QString &moneyFilter)

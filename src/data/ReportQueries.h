@@ -25,8 +25,11 @@ struct TCalendarFilters
 };
 TCalendarFilters CalendarFilters(const QDate &date);
 
-// The book overview up to `date`, the books filtered by a part of their name.
+// The book overview up to `date`, the books filtered by a part of their name, in the order the
+// books were made (the tiles' order).
 QString BookHouse(const TShareDM &dm, const QDate &date, const QString &nameText);
+// The same figures for one book (its control panel).
+QString BookOf(const TShareDM &dm, const QDate &date, qint64 bookIndex);
 
 // The receivable/payable report for its two filter fragments. Without the review right a user
 // sees his own receivables and payables, settled by his own vouchers only.

@@ -115,11 +115,15 @@ QStringList FieldsOf(const QList<TReportColumn> &columns)
 
 QString BookBalances(const QString &book, const QString &money, const QString &getPay)
 {
-    return u"select *,iif(IsNull(MoneyBalance),0,MoneyBalance) as BalanceMoney,iif(IsNull(GetBalance),0,GetBalance) as BalanceGet,"
-           "iif(IsNull(PayBalance),0,PayBalance) as BalancePay from (select * from (select * from Book where 0=0 "_s
+    // Sums of amounts in cents come out of floating point with noise: rounded to the cent.
+    return u"select *,iif(IsNull(MoneyBalance),0,Round(MoneyBalance,2)) as BalanceMoney,"
+           "iif(IsNull(GetBalance),0,Round(GetBalance,2)) as BalanceGet,"
+           "iif(IsNull(PayBalance),0,Round(PayBalance,2)) as BalancePay from (select * from (select * from Book where 0=0 "_s
            + book
+           // Book first, then its vouchers by the book's index: a user without the review right
+           // reads his books' vouchers only, not every voucher to check its owner.
            + u") as t1 left join (select MoneyBook,Sum(iif(MoneyKind='财务收入',MoneySum,-MoneySum)) as MoneyBalance"
-             " from Book,MoneyRecord where BookName=MoneyBook "_s
+             " from Book cross join MoneyRecord where BookName=MoneyBook "_s
            + book + money
            + u" group by MoneyBook ) as t2 on t1.BookName=t2.MoneyBook) as t3 left join (select GetPayBook,"
              "Sum(iif(GetPayKind='待收记账',GetPayBalance,0)) as GetBalance,Sum(iif(GetPayKind='待付记账',GetPayBalance,0))"
@@ -140,8 +144,10 @@ QString BookBalancesFromTotals(const QString &book, const QString &money, const 
     // summed apart, which is the same as summing what each one still has open. The sums are
     // taken for every book; the books the filter lets through pick theirs in the joins.
     const QStringList byKind{u"GetPayBook"_s, u"GetPayKind"_s};
-    return u"select *,iif(IsNull(MoneyBalance),0,MoneyBalance) as BalanceMoney,iif(IsNull(GetBalance),0,GetBalance) as BalanceGet,"
-           "iif(IsNull(PayBalance),0,PayBalance) as BalancePay from (select * from (select * from Book where 0=0 "_s
+    // Sums of amounts in cents come out of floating point with noise: rounded to the cent.
+    return u"select *,iif(IsNull(MoneyBalance),0,Round(MoneyBalance,2)) as BalanceMoney,"
+           "iif(IsNull(GetBalance),0,Round(GetBalance,2)) as BalanceGet,"
+           "iif(IsNull(PayBalance),0,Round(PayBalance,2)) as BalancePay from (select * from (select * from Book where 0=0 "_s
            + book + u") as t1 left join (select MoneyBook,Sum(MoneyBalance) as MoneyBalance from ("_s
            + Totals::SummedParts(Rows::Money, upTo, {u"MoneyBook"_s}, {{kSigned, u"MoneyBalance"_s}}, QString(), money)
            + u") as t2m group by MoneyBook ) as t2 on t1.BookName=t2.MoneyBook) as t3 left join (select GetPayBook,"

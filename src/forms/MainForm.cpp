@@ -1,6 +1,8 @@
 #include "MainForm.h"
 
 #include "AppImages.h"
+#include "BookControlForm.h"
+#include "BookEditorForm.h"
 #include "BookHouseFrame.h"
 #include "DataModule.h"
 #include "FinanceStatFrame.h"
@@ -305,6 +307,10 @@ void TFormMain::FormCreate()
     TFrameMoneyReport1->SetDialogs(FormMoneyEditor, FormMoneySearch);
     TFrameGetPayReport1->SetDialogs(FormGetPayEditor, FormGetPaySearch);
     TFrameCustomStat1->SetDialog(FormMoneyCustomStatSearch);
+    FormBookEditor = new TFormBookEditor(m_dm, this);
+    FormBookControl = new TFormBookControl(m_dm, *this, this);
+    FormBookControl->SetEditors(FormMoneyEditor, FormGetPayEditor, FormBookEditor);
+    TFrameBookHouse1->SetBookForms(FormBookControl, FormBookEditor);
 
     RestoreWindowGeometry();
     TFrameFinanceStat1->SetPeriodKind(0);

@@ -14,6 +14,8 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TFormBookControl;
+class TFormBookEditor;
 class TFormGetPayEditor;
 class TFormGetPaySearch;
 class TFormLogin;
@@ -108,6 +110,8 @@ public:
     TFormGetPaySearch *FormGetPaySearch = nullptr;
     TFormMoneyCustomStatSearch *FormMoneyCustomStatSearch = nullptr;
     TFormSoftSetting *FormSoftSetting = nullptr;
+    TFormBookEditor *FormBookEditor = nullptr;
+    TFormBookControl *FormBookControl = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }
 

@@ -1,5 +1,7 @@
 #include "Skins.h"
 
+#include "SkinManager.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -123,6 +125,7 @@ QString ApplySkin(const QString &name)
         app->setStyleSheet(styleSheetFor(l));
     }
     g_current = skin;
+    TSkinManager::Instance().SetCurrentSkin(skin);
     return skin;
 }
 

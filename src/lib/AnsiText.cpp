@@ -174,6 +174,23 @@ QString FromAnsi(const QByteArray &bytes)
     return IcuAvailable() ? IcuFromAnsi(bytes) : Iconv::FromAnsi(bytes);
 }
 
+QString LeftBytes(const QString &text, int maxBytes)
+{
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype length =
+            (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        const QString piece = text.mid(i, length);
+        const int width = piece.at(0).unicode() < 0x80 ? 1 : int(ToAnsi(piece).size());
+        if (used + width > maxBytes)
+            break;
+        used += width;
+        i += length;
+    }
+    return text.left(i);
+}
+
 QStringList Unrepresentable(const QString &text)
 {
     QStringList missing;

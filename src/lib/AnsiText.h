@@ -15,6 +15,10 @@ QByteArray ToAnsi(const QString &text);
 // Text of GBK bytes; invalid or truncated sequences become U+FFFD.
 QString FromAnsi(const QByteArray &bytes);
 
+// The longest start of Text whose 8-bit form has at most MaxBytes bytes, cut between whole
+// characters (a double-byte character that would be cut in half is left out).
+QString LeftBytes(const QString &text, int maxBytes);
+
 // The characters of Text (each once, in order) that do not come back unchanged from the 8-bit
 // character set: ToAnsi would store them as '?'.
 QStringList Unrepresentable(const QString &text);

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -39,8 +42,20 @@ private Q_SLOTS:
     void reportMoney();
     void calendar();
     void bench();
+    void benchJson();
+    void exportMoney_data();
+    void exportMoney();
 
 private:
+    // The folder's data file with the fixture rows; empty when it could not be made.
+    QString fixtureFile() const
+    {
+        QString error;
+        const std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_folder, false, &error);
+        if (!dm)
+            qWarning("%s", qPrintable(error));
+        return dm ? m_folder->dataFile() : QString();
+    }
     std::unique_ptr<TProgramFolder> m_folder;
 };
 
@@ -517,14 +532,8 @@ void TestAdmin::demo()
 
 void TestAdmin::sql()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     auto r = RunAdmin({u"sql"_s, file,
                        u"select MoneySerial, MoneyDate, MoneyUser, MoneySum, MoneyGetPay from MoneyRecord where 0=0"
                        "  and  InStr(MoneyUser,'o''b') and MoneyDate <= #2009-01-05#"_s});
@@ -546,14 +555,8 @@ void TestAdmin::sql()
 
 void TestAdmin::reportMoney()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
-    {
-        TShareDM dm;
-        QVERIFY(dm.OpenDataFile(file));
-        QString error;
-        QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
-    }
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
     auto r = RunAdmin({u"report"_s, u"money"_s, file});
     QCOMPARE(r.exitCode, 0);
     QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
@@ -608,6 +611,94 @@ void TestAdmin::bench()
     QVERIFY(r.out.contains(u"日期：2024-06-30"_s));
     r = RunAdmin({u"bench"_s, file, u"--sql"_s, u"select * from Nowhere"_s});
     QCOMPARE(r.exitCode, 1);
+}
+
+// The JSON is one object in the order scripts were promised, every case timed and budgeted, the
+// statements' cases beside the raw SQLite figure.
+void TestAdmin::benchJson()
+{
+    const QString file = m_folder->filePath(u"bench.qy"_s);
+    QCOMPARE(RunAdmin({u"demo"_s, file, u"--vouchers"_s, u"2000"_s, u"--end"_s, u"2024-06-30"_s}).exitCode, 0);
+    const auto r = RunAdmin({u"bench"_s, file, u"--runs"_s, u"3"_s, u"--json"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count(u'\n'), 1);
+    QVERIFY2(r.out.startsWith(u"{\"vouchers\": 2000, \"cases\": [{\"name\": "_s), qPrintable(r.out));
+    static const QRegularExpression order(
+        u"^\\{\"vouchers\": \\d+, \"cases\": \\[.*\\], \"peak_rss_mb\": [0-9.]+\\}\n$"_s);
+    QVERIFY2(order.match(r.out).hasMatch(), qPrintable(r.out));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &parseError);
+    QVERIFY2(doc.isObject(), qPrintable(parseError.errorString()));
+    const QJsonObject root = doc.object();
+    QCOMPARE(root.value(u"vouchers"_s).toInt(), 2000);
+    QVERIFY(root.value(u"peak_rss_mb"_s).toDouble() > 1);
+    QStringList names;
+    for (const QJsonValue &v : root.value(u"cases"_s).toArray()) {
+        const QJsonObject c = v.toObject();
+        const QString name = c.value(u"name"_s).toString();
+        names << name;
+        const double min = c.value(u"min_ms"_s).toDouble(-1), median = c.value(u"median_ms"_s).toDouble(-1),
+                     max = c.value(u"max_ms"_s).toDouble(-1);
+        QVERIFY2(min >= 0 && min <= median && median <= max, qPrintable(name));
+        QVERIFY2(c.value(u"budget_ms"_s).toDouble() > 0, qPrintable(name));
+        // raw_sqlite_ms only where statements were run.
+        QVERIFY2(c.keys().size() == 5 || (c.keys().size() == 6 && c.contains(u"raw_sqlite_ms"_s)), qPrintable(name));
+    }
+    for (const QString &expected : {u"收支单据报表，全部单据（含累计）"_s, u"三个财务状况面板（15 个汇总）"_s,
+                                     u"选日：财务统计，不分组（含面板）"_s, u"自定义统计，按月和账簿"_s,
+                                     u"导出 .xlsx（全部单据，写临时文件）"_s, u"启动到登录（打开数据文件）"_s})
+        QVERIFY2(names.contains(expected), qPrintable(expected));
+    const QJsonObject report = root.value(u"cases"_s).toArray().first().toObject();
+    QVERIFY(report.value(u"raw_sqlite_ms"_s).toDouble() > 0);
+    // Within 1.3 times SQLite (and 300 ms at this size).
+    QVERIFY(report.value(u"budget_ms"_s).toDouble() <= 1.3 * report.value(u"raw_sqlite_ms"_s).toDouble() + 0.1);
+    // The order of the keys inside a case, as promised.
+    static const QRegularExpression caseKeys(u"\\{\"name\": \"[^\"]+\", \"budget_ms\": [0-9.]+, \"min_ms\": [0-9.]+, "
+                                             "\"median_ms\": [0-9.]+, \"max_ms\": [0-9.]+(, \"raw_sqlite_ms\": [0-9.]+)?\\}"_s);
+    QCOMPARE(r.out.count(caseKeys), int(names.size()));
+}
+
+void TestAdmin::exportMoney_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("rows"); // data rows in the sheet, -1: no file
+    QTest::newRow("all") << QStringList() << 0 << 6;
+    QTest::newRow("a day") << QStringList{u"--date"_s, u" and MoneyDate = #2009-01-06#"_s} << 0 << 2;
+    QTest::newRow("as the cashier sees it") << QStringList{u"--user"_s, u"出纳"_s} << 0 << 3;
+    QTest::newRow("one book") << QStringList{u"--base"_s, u" and MoneyBook='工商银行'"_s} << 0 << 2;
+    QTest::newRow("nothing matches") << QStringList{u"--date"_s, u" and MoneyDate = #2030-01-01#"_s} << 1 << -1;
+    QTest::newRow("unknown user") << QStringList{u"--user"_s, u"老板"_s} << 1 << -1;
+    QTest::newRow("bad fragment") << QStringList{u"--base"_s, u" and Nope=1"_s} << 1 << -1;
+    QTest::newRow("unknown option") << QStringList{u"--sheet"_s, u"x"_s} << 2 << -1;
+}
+
+void TestAdmin::exportMoney()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(int, rows);
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
+    const QString out = m_folder->filePath(u"导出.xlsx"_s);
+    const auto r = RunAdmin(QStringList{u"export"_s, u"money"_s, file, out} + options);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QFile::exists(out), rows >= 0);
+    if (rows < 0) {
+        QVERIFY(!r.err.isEmpty());
+        return;
+    }
+    QVERIFY2(r.out.contains(QString::number(rows)), qPrintable(r.out));
+    if (QStandardPaths::findExecutable(u"unzip"_s).isEmpty())
+        return;
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, out, u"xl/worksheets/sheet1.xml"_s});
+    QVERIFY(unzip.waitForFinished(10000));
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    // The report's columns under their titles, the balance included.
+    QVERIFY(sheet.contains(u"<dimension ref=\"A1:L%1\"/>"_s.arg(rows + 1)));
+    for (const QString &title : {u"单据编号"_s, u"累计"_s, u"备注"_s})
+        QVERIFY2(sheet.contains(title), qPrintable(title));
 }
 
 QTEST_GUILESS_MAIN(TestAdmin)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -49,6 +50,10 @@ private Q_SLOTS:
     void postRow();
     void settings();
     void loginUser();
+    void reuseOpenResult_data();
+    void reuseOpenResult();
+    void noReuseAfterRollbackOrReopen();
+    void cancelLongStatement();
     void passwordRule_data();
     void passwordRule();
 
@@ -461,6 +466,151 @@ void TestDataModule::loginUser()
     QVERIFY(!m_dm->SetUserKey(u"nobody"_s, u"x"_s, &error));
     const QString key = scalar(*m_dm, u"select UserKey from LoginUser where UserName='出纳'"_s).toString();
     QVERIFY(TLoginUser::PasswordMatches(key, u"管理123"_s));
+}
+
+// A report opened again with the same statement keeps its rows (and the user's sort) as long as
+// nothing changed the data: not this program, not another one.
+void TestDataModule::reuseOpenResult_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("reused");
+    QTest::newRow("nothing") << u"nothing"_s << true;
+    QTest::newRow("a read") << u"read"_s << true;
+    QTest::newRow("a voucher added") << u"insert"_s << false;
+    QTest::newRow("a voucher changed through the editor's path") << u"postrow"_s << false;
+    QTest::newRow("a write that changes no row") << u"nochange"_s << true;
+    QTest::newRow("a book renamed (cascade)") << u"rename"_s << false;
+    QTest::newRow("another program wrote") << u"other"_s << false;
+    QTest::newRow("another statement") << u"statement"_s << false;
+    QTest::newRow("a scratch query") << u"scratch"_s << false;
+}
+
+void TestDataModule::reuseOpenResult()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, reused);
+    TShareDM &dm = *m_dm;
+    const QString sql = u"select * from MoneyRecord where MoneyBook='现金'"_s;
+    TQuery query;
+    query.setReusable(between != u"scratch"_s);
+    QVERIFY(dm.OpenQuery(query, sql));
+    QVERIFY(!query.wasReused());
+    QCOMPARE(query.recordCount(), 3);
+    QVERIFY(query.sort(u"MoneySum DESC"_s));
+    QVERIFY(query.setRecNo(2));
+    QSignalSpy opened(&query, &TQuery::opened);
+
+    QString error;
+    int affected = 0;
+    QString next = sql;
+    if (between == u"read"_s) {
+        QVERIFY(!scalar(dm, u"select count(*) from MoneyRecord"_s).isNull());
+    } else if (between == u"insert"_s) {
+        QVERIFY(dm.RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) values"
+                              " ('SZ-20090107001', '财务收入', '2009-01-07', '现金', 5)"_s,
+                              &affected, &error));
+    } else if (between == u"postrow"_s) {
+        QCOMPARE(dm.PostRow(u"MoneyRecord"_s, u"MoneyIndex"_s, 1, {{u"MoneySum"_s, 101.5}}, &error), 1);
+    } else if (between == u"nochange"_s) {
+        QVERIFY(dm.RunCommand(u"delete from MoneyRecord where MoneyIndex=999"_s, &affected, &error));
+    } else if (between == u"rename"_s) {
+        QVERIFY(dm.RunCommand(u"update Book set BookName='現金' where BookName='工商银行'"_s, &affected, &error));
+    } else if (between == u"other"_s) {
+        // A second connection, as another program on the same file would have.
+        const QString name = u"other-writer"_s;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            other.setDatabaseName(m_folder->dataFile());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(u"update MoneyRecord set MoneyRemark='改过' where MoneyIndex=1"_s));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    } else if (between == u"statement"_s) {
+        next = sql + u" and MoneySum>0"_s;
+    }
+
+    QVERIFY(dm.OpenQuery(query, next));
+    QCOMPARE(query.wasReused(), reused);
+    QCOMPARE(opened.count(), reused ? 0 : 1);
+    if (reused) {
+        QCOMPARE(query.sortOrder(), u"MoneySum DESC"_s);
+        QCOMPARE(query.recNo(), 2);
+    } else {
+        QCOMPARE(query.sortOrder(), QString());
+        QCOMPARE(query.recNo(), 0);
+    }
+    if (between == u"insert"_s)
+        QCOMPARE(query.recordCount(), 4);
+    if (between == u"other"_s)
+        QVERIFY(dm.OpenQuery(query, u"select MoneyRemark from MoneyRecord where MoneyIndex=1"_s)
+                && query.fieldText(u"MoneyRemark"_s) == u"改过"_s);
+    QVERIFY(!dm.QueryFailed());
+}
+
+// A statement stopped by the progress handler fails quietly: the query stays closed and the run
+// does not count as one with a failed statement.
+// A result read inside a transaction may hold rows a rollback takes back, and a new connection
+// counts its changes from nothing again: neither result passes for current afterwards.
+void TestDataModule::noReuseAfterRollbackOrReopen()
+{
+    TShareDM &dm = *m_dm;
+    const QString sql = u"select * from MoneyRecord where MoneyBook='现金'"_s;
+    TQuery query;
+    query.setReusable(true);
+    QString error;
+    int affected = 0;
+    QVERIFY2(dm.BeginTransaction(&error), qPrintable(error));
+    QVERIFY2(dm.RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) values"
+                           " ('SZ-20090107001', '财务收入', '2009-01-07', '现金', 5)"_s,
+                           &affected, &error),
+             qPrintable(error));
+    QVERIFY(dm.OpenQuery(query, sql));
+    QCOMPARE(query.recordCount(), 4);
+    dm.RollbackTransaction();
+    QVERIFY(dm.OpenQuery(query, sql));
+    QVERIFY(!query.wasReused());
+    QCOMPARE(query.recordCount(), 3);
+
+    dm.CloseConnection();
+    QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+    QVERIFY(dm.OpenQuery(query, sql));
+    QVERIFY(!query.wasReused());
+    QCOMPARE(query.recordCount(), 3);
+}
+
+void TestDataModule::cancelLongStatement()
+{
+    TShareDM &dm = *m_dm;
+    const QString longOne = u"with recursive c(x) as (select 1 union all select x+1 from c where x<100000000)"
+                            " select count(*) as n from c"_s;
+    int calls = 0;
+    dm.SetProgressHandler([&] { return ++calls < 3; });
+    TQuery query;
+    QVERIFY(!dm.OpenQuery(query, longOne));
+    QCOMPARE(calls, 3);
+    QVERIFY(!query.isOpen());
+    QVERIFY(dm.WasCancelled());
+    QVERIFY(!dm.QueryFailed());
+
+    // Nothing may use the connection from inside the handler; it is refused, not run.
+    bool refused = false;
+    dm.SetProgressHandler([&] {
+        TRecordSet rows;
+        QString error;
+        refused = !dm.RunQuery(u"select 1"_s, &rows, &error) && dm.WasCancelled();
+        return false;
+    });
+    QVERIFY(!dm.OpenQuery(query, longOne));
+    QVERIFY(refused);
+    QVERIFY(!dm.QueryFailed());
+
+    // Without a handler the same connection runs normally again.
+    dm.SetProgressHandler({});
+    QVERIFY(dm.OpenQuery(query, u"select count(*) as n from MoneyRecord"_s));
+    QCOMPARE(query.fieldValue(u"n"_s).toInt(), 6);
+    QVERIFY(!dm.WasCancelled());
 }
 
 void TestDataModule::passwordRule_data()

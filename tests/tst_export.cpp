@@ -37,7 +37,7 @@ QByteArray ReadPart(const QString &xlsx, const QString &part)
 
 struct Cell
 {
-    QString type; // the t attribute: "s" shared string, "b" boolean, empty for a number
+    QString type; // the t attribute: "s" text (shared or inline string), "b" boolean, empty for a number
     QString value; // <v>, a shared string already resolved
     bool hasValue = false;
     bool hasFormula = false;
@@ -144,10 +144,19 @@ bool Workbook::load(const QString &xlsx)
             c.value = sheet.readElementText();
             if (c.type == u"s")
                 c.value = strings.value(c.value.toInt());
+        } else if (sheet.name() == u"t" && cells[current].type == u"inlineStr") {
+            Cell &c = cells[current];
+            c.hasValue = true;
+            c.value += sheet.readElementText();
         }
     }
     if (sheet.hasError())
         return false;
+    // A streamed sheet writes its text in the cells; a text cell is a text cell either way.
+    for (Cell &c : cells) {
+        if (c.type == u"inlineStr")
+            c.type = u"s"_s;
+    }
 
     numFmts = { { 0, u"General"_s }, { 4, u"#,##0.00"_s }, { 14, u"m/d/yyyy"_s } };
     QXmlStreamReader styles(stylesXml);
@@ -238,6 +247,8 @@ private Q_SLOTS:
     void tooManyRows();
     void decimalCommaLocale();
     void largeExport();
+    void progressAndCancel_data();
+    void progressAndCancel();
 
 private:
     QTemporaryDir m_dir;
@@ -656,6 +667,67 @@ void TestExport::largeExport()
     const qsizetype last = sheet.lastIndexOf(R"(<c r="A100001")");
     QVERIFY(last > 0);
     QVERIFY(sheet.mid(last, 60).contains("<v>99999</v>"));
+}
+
+// The export reports its progress, and a cancel leaves no file, no partial file and no scratch
+// file behind, and an older file of that name as it was.
+void TestExport::progressAndCancel_data()
+{
+    QTest::addColumn<int>("cancelAtCall"); // 0: never
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("completes") << 0 << false;
+    QTest::newRow("cancel at once") << 1 << false;
+    QTest::newRow("cancel half-way") << 3 << false;
+    QTest::newRow("cancel at the end") << 4 << false;
+    QTest::newRow("cancel keeps the older file") << 3 << true;
+}
+
+void TestExport::progressAndCancel()
+{
+    QFETCH(int, cancelAtCall);
+    QFETCH(bool, oldFile);
+    TRecordSet rows;
+    rows.setFields({ { u"N"_s, QMetaType::LongLong, false }, { u"T"_s, QMetaType::QString, false } });
+    constexpr int kRows = 5000;
+    for (int r = 0; r < kRows; ++r)
+        rows.appendRow({ qlonglong(r), u"第%1行"_s.arg(r) });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"导出.xlsx"_s);
+    if (oldFile) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QList<int> written;
+    const ExportProgress progress = [&](int done, int total) {
+        written.append(done);
+        [&] { QCOMPARE(total, kRows); }();
+        return written.size() != cancelAtCall;
+    };
+    QString error;
+    bool cancelled = true;
+    const bool ok = ExportRecordSet(rows, { { u"N"_s, u"序号"_s }, { u"T"_s, u"内容"_s } }, file, &error, u"宋体"_s,
+        progress, &cancelled);
+    QCOMPARE(ok, cancelAtCall == 0);
+    QCOMPARE(cancelled, cancelAtCall != 0);
+    // Counted up from the first row to all of them.
+    QCOMPARE(written.first(), 0);
+    QVERIFY(std::is_sorted(written.cbegin(), written.cend()));
+    if (ok) {
+        QCOMPARE(written.last(), kRows);
+        QVERIFY(error.isEmpty());
+    } else {
+        QVERIFY2(error.contains(u"取消"_s), qPrintable(error));
+    }
+    QStringList expected;
+    if (ok || oldFile)
+        expected << u"导出.xlsx"_s;
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
+    if (oldFile) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), "old"_ba);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExport)

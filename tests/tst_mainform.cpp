@@ -107,6 +107,9 @@ private Q_SLOTS:
     void statusItemsAndGuide();
     void sideBars();
     void voucherWorkflow();
+    void tabSwitchKeepsTheOpenReport();
+    void bookFilterWaitsForAPause();
+    void panelsWaitForALongReport();
     void skinsShowDisabledAndChecked_data();
     void skinsShowDisabledAndChecked();
     void panelsNeverOverlap_data();
@@ -601,6 +604,90 @@ void TestMainForm::voucherWorkflow()
     start(u"管理员"_s, u"admin"_s);
     grid = m_form->TFrameMoneyReport1->DBGridEh1;
     QCOMPARE(grid->Column(grid->ColumnIndexOfField(u"MoneyBook"_s)).Width, 123);
+}
+
+// Back on a tab whose data did not change, the user finds the rows as he left them; a change
+// anywhere brings the report up to date.
+void TestMainForm::tabSwitchKeepsTheOpenReport()
+{
+    start(u"管理员"_s, u"admin"_s);
+    TFrameMoneyReport *report = m_form->TFrameMoneyReport1;
+    report->FilterList.setValue(u"MoneyDateFilter"_s, QString());
+    m_form->ShowTab(u"收支单据报表"_s);
+    QCOMPARE(report->ADOQueryMoneyReport.recordCount(), 6);
+    QVERIFY(!report->ADOQueryMoneyReport.wasReused());
+    TReportGrid *grid = report->DBGridEh1;
+    grid->SortByTitle(grid->ColumnIndexOfField(u"MoneySum2"_s));
+    grid->SetCurrentRow(4);
+    const QString shown = grid->CellText(4, grid->ColumnIndexOfField(u"MoneySerial"_s));
+
+    const int refreshes = report->RefreshCount();
+    m_form->ShowTab(u"账簿管理"_s);
+    m_form->ShowTab(u"收支单据报表"_s);
+    QCOMPARE(report->RefreshCount(), refreshes + 1);
+    QVERIFY(report->ADOQueryMoneyReport.wasReused());
+    QCOMPARE(grid->CurrentRow(), 4);
+    QCOMPARE(grid->CellText(4, grid->ColumnIndexOfField(u"MoneySerial"_s)), shown);
+    QCOMPARE(grid->Marker(grid->ColumnIndexOfField(u"MoneySum2"_s)), TReportGrid::MarkerAscending);
+
+    // A voucher written meanwhile: the report is read again.
+    m_form->ShowTab(u"账簿管理"_s);
+    QCOMPARE(m_dm->ExecSQL(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin)"
+                           " values ('SZ-20090107001', '财务收入', '2009-01-07', '现金', 8, '管理员')"_s),
+             1);
+    m_form->ShowTab(u"收支单据报表"_s);
+    QVERIFY(!report->ADOQueryMoneyReport.wasReused());
+    QCOMPARE(report->ADOQueryMoneyReport.recordCount(), 7);
+    QCOMPARE(grid->RowCount(), 7);
+}
+
+// 账簿筛选 reads the books again once the typing pauses, not at every key.
+void TestMainForm::bookFilterWaitsForAPause()
+{
+    start(u"管理员"_s, u"admin"_s);
+    TFrameBookHouse *books = m_form->TFrameBookHouse1;
+    QCOMPARE(books->Books.recordCount(), 4);
+    const int loads = books->LoadCount();
+    TestSupport::TypeText(books->edAccountInfo, u"现金"_s);
+    QCOMPARE(books->LoadCount(), loads);
+    QTRY_COMPARE(books->LoadCount(), loads + 1);
+    QCOMPARE(books->Books.recordCount(), 2);
+    QTest::qWait(TFrameBookHouse::TypingPauseMs * 2);
+    QCOMPARE(books->LoadCount(), loads + 1);
+
+    // Enter does not wait.
+    TestSupport::TypeText(books->edAccountInfo, u"2"_s);
+    QTest::keyClick(books->edAccountInfo, Qt::Key_Return);
+    QCOMPARE(books->LoadCount(), loads + 2);
+    QCOMPARE(books->Books.recordCount(), 1);
+    QCOMPARE(books->Books.fieldText(u"BookName"_s), u"现金2"_s);
+}
+
+// A summary refresh that arrives while a long report shows its progress runs once the report is
+// done, with the data as it is then, rather than being turned away by the busy connection.
+void TestMainForm::panelsWaitForALongReport()
+{
+    start(u"管理员"_s, u"admin"_s);
+    m_form->SpTBXMonthDate1->SetDate(QDate(2009, 1, 5));
+    TFrameFinanceStat *day = m_form->TFrameFinanceStat1;
+    // The login's refresh and the pick's.
+    QTRY_COMPARE(m_form->RefreshStatCount(), 2);
+    QCOMPARE(day->lblMoneyIn->text(), u"¥300.00"_s);
+    // As the voucher editor does: a voucher saved, the panels asked to recompute, the tab reloaded.
+    QCOMPARE(m_dm->ExecSQL(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin)"
+                           " values ('SZ-20090105009', '财务收入', '2009-01-05', '现金', 50, '管理员')"_s),
+             1);
+    TFrameMoneyReport *report = m_form->TFrameMoneyReport1;
+    report->FilterList.setValue(u"MoneyBaseFilter"_s,
+                                u" and (select count(*) from MoneyRecord a, MoneyRecord b, MoneyRecord c, MoneyRecord d,"
+                                " MoneyRecord e, MoneyRecord f, MoneyRecord g) > 0"_s);
+    m_dm->ProgressDelayMs = 0;
+    m_form->PostRefreshStat();
+    m_form->ShowTab(u"收支单据报表"_s);
+    QVERIFY(report->ADOQueryMoneyReport.isOpen());
+    QTRY_COMPARE(m_form->RefreshStatCount(), 3);
+    QCOMPARE(day->lblMoneyIn->text(), u"¥350.00"_s);
+    QVERIFY(!m_dm->QueryFailed());
 }
 
 void TestMainForm::skinsShowDisabledAndChecked_data()

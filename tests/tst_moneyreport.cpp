@@ -13,11 +13,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,9 @@ private Q_SLOTS:
     void searchDialog();
     void searchCancelKeepsTheFilter();
     void exportWorkbook();
+    void exportCancelled();
+    void adminExportIsTheSameWorkbook();
+    void longReportCancelled();
     void layoutSurvivesRestart();
 
 private:
@@ -269,18 +274,17 @@ void TestMoneyReport::exportWorkbook()
     const QString file = m_opened.first().toLocalFile();
     QVERIFY(file.startsWith(TShareDM::ExportFolder()));
     QVERIFY(file.endsWith(u".xlsx"_s));
+    // The rows are streamed into the sheet, texts included.
     QProcess unzip;
-    unzip.start(u"unzip"_s, {u"-p"_s, file, u"xl/sharedStrings.xml"_s});
-    QVERIFY(unzip.waitForFinished(10000));
-    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
-    for (const QString &title : {u"单据编号"_s, u"累计"_s, u"支付方式"_s})
-        QVERIFY2(strings.contains(title), qPrintable(title));
-    QVERIFY(!strings.contains(u"备注"_s));
-    // The statement's order, not the click sort: the first serial comes first.
-    QVERIFY(strings.indexOf(u"SZ-20090104001"_s) < strings.indexOf(u"SZ-20090106002"_s));
     unzip.start(u"unzip"_s, {u"-p"_s, file, u"xl/worksheets/sheet1.xml"_s});
     QVERIFY(unzip.waitForFinished(10000));
-    QVERIFY(QString::fromUtf8(unzip.readAllStandardOutput()).contains(u"<dimension ref=\"A1:K7\"/>"_s));
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    for (const QString &title : {u"单据编号"_s, u"累计"_s, u"支付方式"_s})
+        QVERIFY2(sheet.contains(title), qPrintable(title));
+    QVERIFY(!sheet.contains(u"备注"_s));
+    // The statement's order, not the click sort: the first serial comes first.
+    QVERIFY(sheet.indexOf(u"SZ-20090104001"_s) < sheet.indexOf(u"SZ-20090106002"_s));
+    QVERIFY(sheet.contains(u"<dimension ref=\"A1:K7\"/>"_s));
 
     // With fewer than two columns nothing is exported.
     for (int c = 1; c < grid->ColumnCount(); ++c)
@@ -296,6 +300,106 @@ void TestMoneyReport::exportWorkbook()
     const QString second = m_dm->ExportGrid(grid);
     QVERIFY(QFile::exists(second));
     QVERIFY(m_dm->MessageLog().last().contains(QDir::toNativeSeparators(second)));
+}
+
+namespace {
+
+// Presses 取消 on the progress dialog as soon as the work lets events through.
+void CancelProgressWhenShown(bool *clicked)
+{
+    QTimer::singleShot(0, qApp, [clicked] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == u"取消"_s) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    *clicked = true;
+                }
+            }
+        }
+    });
+}
+
+QByteArray WorkbookPart(const QString &xlsx, const QString &part)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, xlsx, part});
+    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+} // namespace
+
+// A cancelled export writes nothing, opens nothing and says nothing.
+void TestMoneyReport::exportCancelled()
+{
+    m_frame->RefreshReport();
+    m_dm->ProgressDelayMs = 0;
+    bool clicked = false;
+    CancelProgressWhenShown(&clicked);
+    QTest::mouseClick(m_frame->btnExport, Qt::LeftButton);
+    QVERIFY(clicked);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_dm->MessageLog().isEmpty());
+    const QDir folder(TShareDM::ExportFolder());
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QVERIFY(!QApplication::overrideCursor());
+
+    // The next export goes through.
+    QTest::mouseClick(m_frame->btnExport, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 1);
+    QVERIFY(QFile::exists(m_opened.first().toLocalFile()));
+}
+
+// qybook-admin export money writes the very workbook 导出Excel writes.
+void TestMoneyReport::adminExportIsTheSameWorkbook()
+{
+    if (QStandardPaths::findExecutable(u"unzip"_s).isEmpty())
+        QSKIP("unzip is needed to read the workbook back");
+    const QString date = u" and MoneyDate <= #2009-01-05#"_s;
+    m_frame->FilterList.setValue(u"MoneyDateFilter"_s, date);
+    m_frame->RefreshReport();
+    QTest::mouseClick(m_frame->btnExport, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 1);
+    const QString program = m_opened.first().toLocalFile();
+    const QString admin = m_folder->filePath(u"admin.xlsx"_s);
+    const auto r = TestSupport::RunAdmin({u"export"_s, u"money"_s, m_folder->dataFile(), admin, u"--date"_s, date});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(u"4"_s), qPrintable(r.out));
+    for (const QString &part : {u"xl/worksheets/sheet1.xml"_s, u"xl/styles.xml"_s, u"xl/workbook.xml"_s}) {
+        const QByteArray mine = WorkbookPart(program, part);
+        QVERIFY2(!mine.isEmpty(), qPrintable(part));
+        QCOMPARE(WorkbookPart(admin, part), mine);
+    }
+}
+
+// A report that runs long shows its progress; cancelling it leaves the grid empty, not failed.
+void TestMoneyReport::longReportCancelled()
+{
+    // Uncorrelated, so worked out once, but long enough for the progress to be asked.
+    const QString slow = u" and (select count(*) from MoneyRecord a, MoneyRecord b, MoneyRecord c, MoneyRecord d,"
+                         " MoneyRecord e, MoneyRecord f, MoneyRecord g) > 0"_s;
+    m_frame->FilterList.setValue(u"MoneyBaseFilter"_s, slow);
+    m_dm->ProgressDelayMs = 0;
+    bool clicked = false;
+    CancelProgressWhenShown(&clicked);
+    m_frame->RefreshReport();
+    QVERIFY(clicked);
+    QVERIFY(!m_frame->ADOQueryMoneyReport.isOpen());
+    QCOMPARE(m_frame->DBGridEh1->RowCount(), 0);
+    QCOMPARE(m_frame->DBGridEh1->FooterDisplayText(0), u"共 0 条"_s);
+    QVERIFY(!m_dm->QueryFailed());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // Left to run, the same report comes back whole.
+    m_frame->RefreshReport();
+    QVERIFY(m_frame->ADOQueryMoneyReport.isOpen());
+    QCOMPARE(m_frame->DBGridEh1->RowCount(), 6);
+    QVERIFY(!m_dm->QueryFailed());
 }
 
 void TestMoneyReport::layoutSurvivesRestart()

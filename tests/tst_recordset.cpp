@@ -39,6 +39,9 @@ private Q_SLOTS:
     void bookmarks();
     void queryCursor();
     void tsv();
+    void storedTexts_data();
+    void storedTexts();
+    void keepRowsCompactsTexts();
 };
 
 void TestRecordSet::fieldsByName()
@@ -113,6 +116,76 @@ void TestRecordSet::tsv()
     rows.appendRow({QVariant(), 1e21});
     QCOMPARE(ToTsv(rows), u"A\tB\nx\\ty\\nz\\\\\t1234.5\n\t1000000000000000000000\n"_s);
     QCOMPARE(ToTsv(rows, {u"B"_s}), u"B\n1234.5\n1000000000000000000000\n"_s);
+}
+
+// Texts are kept as the database's UTF-8 bytes whatever else the column holds.
+void TestRecordSet::storedTexts_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("texts") << QVariantList{u"财务收入"_s, u""_s, u"O'Brien\t\n"_s} << int(TColumnData::Text);
+    QTest::newRow("texts with nulls") << QVariantList{QVariant(), u"现金"_s, QVariant(), u"x"_s}
+                                      << int(TColumnData::Text);
+    QTest::newRow("only nulls") << QVariantList{QVariant(), QVariant()} << int(TColumnData::Empty);
+    QTest::newRow("text then number") << QVariantList{u"12"_s, qlonglong(12), QVariant(), 2.5}
+                                      << int(TColumnData::Mixed);
+    QTest::newRow("number then text") << QVariantList{qlonglong(7), u"七"_s} << int(TColumnData::Mixed);
+    QTest::newRow("integers then reals") << QVariantList{qlonglong(1), QVariant(), 2.25} << int(TColumnData::Real);
+}
+
+void TestRecordSet::storedTexts()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(int, kind);
+    TRecordSet rows;
+    rows.setFields({{u"V"_s, QMetaType::UnknownType, false}});
+    for (const QVariant &v : values)
+        rows.appendRow({v});
+    rows.finishAppending();
+    QCOMPARE(int(rows.kind(0)), kind);
+    QCOMPARE(rows.recordCount(), int(values.size()));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QVariant &v = values.at(r);
+        QCOMPARE(rows.isNull(r, 0), v.isNull());
+        if (kind == TColumnData::Real && !v.isNull())
+            QCOMPARE(rows.value(r, 0).toDouble(), v.toDouble());
+        else
+            QCOMPARE(rows.value(r, 0), v);
+        if (v.typeId() == QMetaType::QString) {
+            QCOMPARE(rows.text(r, 0), v.toString());
+            const QUtf8StringView view = rows.columnData(0).textView(std::size_t(r));
+            if (kind == TColumnData::Text) {
+                QCOMPARE(view.toString(), v.toString());
+                // NUL-terminated, so the bytes can go to C interfaces as they are.
+                QCOMPARE(view.data()[view.size()], char8_t(0));
+            }
+        }
+    }
+}
+
+void TestRecordSet::keepRowsCompactsTexts()
+{
+    TRecordSet rows;
+    rows.setFields({{u"MoneyIndex"_s, QMetaType::LongLong, true}, {u"MoneyUser"_s, QMetaType::QString, false}});
+    const QStringList users{u"张三"_s, QString(), u"李四的店"_s, u""_s, u"Wang"_s, QString(), u"赵"_s};
+    for (int i = 0; i < users.size(); ++i)
+        rows.appendRow({qlonglong(i + 1), users.at(i).isNull() ? QVariant() : QVariant(users.at(i))});
+    rows.finishAppending();
+    std::vector<bool> keep{true, false, true, true, false, true, true};
+    rows.keepRows(keep);
+    QCOMPARE(keys(rows), (QList<int>{1, 3, 4, 6, 7}));
+    QCOMPARE(rows.value(0, 1).toString(), u"张三"_s);
+    QCOMPARE(rows.value(1, 1).toString(), u"李四的店"_s);
+    QVERIFY(!rows.isNull(2, 1));
+    QCOMPARE(rows.value(2, 1).toString(), QString());
+    QVERIFY(rows.isNull(3, 1));
+    QCOMPARE(rows.value(4, 1).toString(), u"赵"_s);
+    // The texts still sort, and rows can be added after the compaction.
+    QVERIFY(rows.sort(u"MoneyUser DESC"_s));
+    QCOMPARE(keys(rows), (QList<int>{7, 3, 1, 4, 6})); // by code point: 赵 李 张, then empty, null last
+    rows.appendRow({qlonglong(8), u"末"_s});
+    QVERIFY(rows.sort(QString()));
+    QCOMPARE(rows.value(5, 1).toString(), u"末"_s);
 }
 
 QTEST_GUILESS_MAIN(TestRecordSet)

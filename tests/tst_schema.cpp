@@ -195,11 +195,9 @@ void TestSchema::newerVersionRefused()
 void TestSchema::olderVersionUpgraded()
 {
     // A file made before versions were kept (or by hand) carries 0: it is upgraded when opened.
+    // It has none of the objects later versions brought.
     const QString file = m_folder->dataFile();
-    {
-        RawConnection raw(file);
-        QVERIFY(raw.exec(u"PRAGMA user_version = 0"_s));
-    }
+    QVERIFY(TestSupport::AsFirstVersion(file, 0));
     const Schema::Report check = Schema::InspectFile(file, Schema::Depth::Full);
     QVERIFY(check.ok());
     QVERIFY2(check.notes.join(u'\n').contains(u"升级"_s), qPrintable(check.notes.join(u'\n')));

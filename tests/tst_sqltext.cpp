@@ -22,6 +22,10 @@ private Q_SLOTS:
     void plainNumber();
     void dates();
     void filterList();
+    void upToDateOf_data();
+    void upToDateOf();
+    void testsOnly_data();
+    void testsOnly();
 };
 
 void TestSqlText::fragments_data()
@@ -172,6 +176,58 @@ void TestSqlText::filterList()
     QVERIFY(!list.contains(u"MoneyBaseFilter"_s));
     QCOMPARE(list.count(), 1);
     QCOMPARE(list.value(u"moneydatefilter"_s), u" and MoneyDate = #2009-01-05#"_s);
+}
+
+void TestSqlText::upToDateOf_data()
+{
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("as written") << SqlText::UpToDateCondition(u"MoneyDate"_s, u"2024-02-29"_s, u" and "_s)
+                                << QDate(2024, 2, 29);
+    QTest::newRow("another field") << SqlText::UpToDateCondition(u"GetPayDate"_s, u"2024-02-29"_s, u" and "_s)
+                                   << QDate();
+    QTest::newRow("something more") << u" and MoneyDate <= #2024-02-29# and MoneyAdmin='出纳'"_s << QDate();
+    QTest::newRow("before, not up to") << u" and MoneyDate < #2024-02-29#"_s << QDate();
+    QTest::newRow("no such day") << u" and MoneyDate <= #2023-02-29#"_s << QDate();
+    QTest::newRow("other spelling") << u" and MoneyDate <= #2024-2-9#"_s << QDate();
+    QTest::newRow("empty") << QString() << QDate();
+}
+
+void TestSqlText::upToDateOf()
+{
+    QFETCH(QString, fragment);
+    QFETCH(QDate, date);
+    QCOMPARE(SqlText::UpToDateOf(fragment, u"MoneyDate"_s), date);
+}
+
+// What may be left to the running totals: conditions on the kept columns only.
+void TestSqlText::testsOnly_data()
+{
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<bool>("only");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("the user's rows") << u" and MoneyAdmin='出纳'"_s << true;
+    QTest::newRow("a kind") << u" and MoneyKind='财务收入'"_s << true;
+    QTest::newRow("part of a book's name") << SqlText::InStrCondition(u"MoneyBook"_s, u"现金'金"_s, u" and "_s) << true;
+    QTest::newRow("several, any case") << u" AND (moneybook in ('a','b') or MONEYKIND is not null)"_s << true;
+    QTest::newRow("a quote inside text") << u" and MoneyAdmin='O''Brien and MoneyIndex'"_s << true;
+    QTest::newRow("another column") << u" and MoneyIndex in (12,15)"_s << false;
+    QTest::newRow("an amount") << u" and MoneySum > 100"_s << false;
+    QTest::newRow("the date itself") << u" and MoneyDate <= #2024-01-05#"_s << false;
+    QTest::newRow("a date function") << u" and day(MoneyDate)=5"_s << false;
+    QTest::newRow("a subquery") << u" and MoneyBook in (select BookName from Book)"_s << false;
+    QTest::newRow("a qualified name") << u" and t2.MoneyBook='现金'"_s << false;
+    QTest::newRow("a second statement") << u" and MoneyKind='x'; delete from Book"_s << false;
+    QTest::newRow("text left open") << u" and MoneyAdmin='出纳"_s << false;
+    QTest::newRow("bracketed column") << u" and [MoneyBook]='现金'"_s << true;
+    QTest::newRow("bracketed other") << u" and [MoneyUser]='张三'"_s << false;
+}
+
+void TestSqlText::testsOnly()
+{
+    QFETCH(QString, fragment);
+    QFETCH(bool, only);
+    QCOMPARE(SqlText::TestsOnly(fragment, {u"MoneyBook"_s, u"MoneyKind"_s, u"MoneyAdmin"_s}), only);
 }
 
 QTEST_GUILESS_MAIN(TestSqlText)

@@ -1,8 +1,10 @@
 #include "AdminCommands.h"
 
+#include "Bench.h"
 #include "CnCalendar.h"
 #include "DataModule.h"
 #include "DemoData.h"
+#include "ExportToExcelUnit.h"
 #include "MoneyReport.h"
 #include "ReportStatements.h"
 #include "Schema.h"
@@ -337,128 +339,41 @@ int cmdCalendar(const QStringList &arguments, Io &io)
     return 0;
 }
 
-// Times one way of getting rows, best of `runs`.
-struct Timing
-{
-    double best = 0;
-    int rows = 0;
-    QString error;
-};
-
-// One way of getting rows; reports how many it got.
-using RowSource = std::function<bool(int *rows, QString *error)>;
-
-Timing timeRows(const RowSource &source, int runs)
-{
-    Timing t;
-    t.best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!source(&t.rows, &t.error))
-            return t;
-        t.best = std::min(t.best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return t;
-}
-
 int cmdBench(const QStringList &arguments, Io &io)
 {
-    const Args args(arguments, {u"date"_s, u"runs"_s, u"sql"_s}, {});
+    const Args args(arguments, {u"date"_s, u"runs"_s, u"sql"_s}, {u"json"_s});
     if (!args.error.isEmpty() || args.positional.size() != 1)
-        return usageError(io, args.error.isEmpty() ? tr("用法：bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT]")
-                                                   : args.error);
+        return usageError(io, args.error.isEmpty()
+                                  ? tr("用法：bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT] [--json]")
+                                  : args.error);
+    Bench::TOptions options;
+    if (args.options.contains(u"date"_s)) {
+        options.date = SqlText::ParseDate(args.options.value(u"date"_s));
+        if (!options.date.isValid())
+            return usageError(io, tr("--date 需要 yyyy-MM-dd 格式的日期"));
+    }
+    if (args.options.contains(u"runs"_s)) {
+        bool ok = false;
+        options.runs = args.options.value(u"runs"_s).toInt(&ok);
+        if (!ok || options.runs < 1 || options.runs > 1000)
+            return usageError(io, tr("--runs 需要 1 到 1000 之间的整数"));
+    }
+    options.sql = args.options.value(u"sql"_s);
     TShareDM dm;
-    QElapsedTimer openTimer;
-    openTimer.start();
     if (!openData(dm, args.positional.at(0), io))
         return 1;
-    const double openMs = double(openTimer.nsecsElapsed()) / 1e6;
-    const int runs = std::max(1, args.options.value(u"runs"_s, u"3"_s).toInt());
-    QDate day = SqlText::ParseDate(args.options.value(u"date"_s));
-    if (!day.isValid()) {
-        TRecordSet last;
-        QString error;
-        dm.RunQuery(u"select max(MoneyDate) from MoneyRecord"_s, &last, &error);
-        day = SqlText::ParseDate(last.value(0, 0).toString());
-        if (!day.isValid())
-            day = QDate::currentDate();
-    }
-    const QString d = SqlText::DateText(day);
-    const QString a = u" and "_s;
-    const auto statements = [&dm](const QStringList &list) -> RowSource {
-        return [&dm, list](int *count, QString *error) {
-            *count = 0;
-            for (const QString &sql : list) {
-                TRecordSet rows;
-                if (!dm.RunQuery(sql, &rows, error))
-                    return false;
-                *count += rows.recordCount();
-            }
-            return true;
-        };
-    };
-    const auto statement = [&statements](const QString &sql) { return statements({sql}); };
-    const auto moneyReport = [&dm](const QString &base, const QString &date) -> RowSource {
-        return [&dm, base, date](int *count, QString *error) {
-            TRecordSet rows;
-            const bool ok = RunMoneyReport(dm, base, date, &rows, error);
-            *count = rows.recordCount();
-            return ok;
-        };
-    };
-    struct Case
-    {
-        QString name;
-        RowSource source;
-        double budget;
-    };
-    QList<Case> cases = {
-        {tr("收支单据报表，全部单据（含累计）"), moneyReport(QString(), QString()), 300},
-        {tr("收支单据报表，一天的单据"), moneyReport(QString(), SqlText::OnDateCondition(u"MoneyDate"_s, d, a)), 50},
-        {tr("收支单据报表，一天，无审查权的用户"),
-         moneyReport(u" and MoneyAdmin='出纳'"_s, SqlText::OnDateCondition(u"MoneyDate"_s, d, a)), 50},
-        {tr("账簿总览"),
-         statement(ReportStatements::BookBalances(QString(), SqlText::UpToDateCondition(u"MoneyDate"_s, d, a),
-                                                  SqlText::UpToDateCondition(u"GetPayDate"_s, d, a))),
-         100},
-        {tr("待收待付单据报表，全部"),
-         statement(ReportStatements::GetPayReport(QString(), SqlText::UpToDateCondition(u"MoneyDate"_s, d, a))), 300},
-    };
-    // The three summary panels: five aggregates each for the day, the month and the quarter.
-    cases.append({tr("三个财务状况面板（15 个汇总）"),
-                  statements(ReportStatements::PeriodSummaryFor(0, day, QString(), QString())
-                             + ReportStatements::PeriodSummaryFor(1, day, QString(), QString())
-                             + ReportStatements::PeriodSummaryFor(2, day, QString(), QString())),
-                  100});
-    // One statement of the caller's instead of the standard set.
-    if (args.options.contains(u"sql"_s))
-        cases = {{tr("指定语句"), statement(args.options.value(u"sql"_s)), 0}};
-    io.out << tr("数据文件：%1（打开并检查用时 %2 ms）").arg(dm.DataFileName()).arg(openMs, 0, 'f', 1) << u'\n'
-           << tr("日期：%1，每项取 %2 次中最快的一次").arg(d).arg(runs) << u'\n';
-    for (const Case &c : cases) {
-        const Timing t = timeRows(c.source, runs);
-        if (!t.error.isEmpty())
-            return failure(io, c.name + u": "_s + t.error);
-        const bool ok = c.budget <= 0 || t.best <= c.budget;
-        io.out << QStringLiteral("%1\t%2 ms\t%3 行\t%4\t%5")
-                      .arg(c.name)
-                      .arg(t.best, 0, 'f', 1)
-                      .arg(t.rows)
-                      .arg(c.budget > 0 ? tr("预算 %1 ms").arg(c.budget, 0, 'f', 0) : QString())
-                      .arg(c.budget > 0 ? (ok ? tr("达标") : tr("超出")) : QString())
-               << u'\n';
-    }
+    Bench::TReport report;
+    QString error;
+    if (!Bench::Run(dm, dm.DataFileName(), options, &report, &error))
+        return failure(io, error);
+    io.out << (args.flags.contains(u"json"_s) ? Bench::ToJson(report) : Bench::ToText(report));
     return 0;
 }
 
-int cmdReport(const QStringList &arguments, Io &io)
+// The rows of the income/expense report for `report money` and `export money`: the file, then
+// --user (that user's visibility), --base and --date. The exit code when it fails, else -1.
+int moneyReportRows(const Args &args, Io &io, TRecordSet *rows)
 {
-    const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
-    if (!args.error.isEmpty() || args.positional.size() != 2 || args.positional.at(0) != u"money"_s)
-        return usageError(io, args.error.isEmpty()
-                                  ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]")
-                                  : args.error);
     TShareDM dm;
     if (!openData(dm, args.positional.at(1), io))
         return 1;
@@ -474,10 +389,43 @@ int cmdReport(const QStringList &arguments, Io &io)
         // His visibility: without the review right only the vouchers he entered.
         base += TLoginUser::FromRecord(users, 0).RestrictMoney();
     }
-    TRecordSet rows;
-    if (!RunMoneyReport(dm, base, args.options.value(u"date"_s), &rows, &error))
+    if (!RunMoneyReport(dm, base, args.options.value(u"date"_s), rows, &error))
         return failure(io, error);
+    return -1;
+}
+
+int cmdReport(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
+    if (!args.error.isEmpty() || args.positional.size() != 2 || args.positional.at(0) != u"money"_s)
+        return usageError(io, args.error.isEmpty()
+                                  ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]")
+                                  : args.error);
+    TRecordSet rows;
+    if (const int code = moneyReportRows(args, io, &rows); code >= 0)
+        return code;
     io.out << ToTsv(rows, QStringList{u"MoneyIndex"_s} + ReportStatements::MoneyReportFields());
+    return 0;
+}
+
+int cmdExport(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
+    if (!args.error.isEmpty() || args.positional.size() != 3 || args.positional.at(0) != u"money"_s)
+        return usageError(io, args.error.isEmpty() ? tr("用法：export money FILE OUT.xlsx [--user NAME] [--base FRAGMENT] "
+                                                        "[--date FRAGMENT]")
+                                                   : args.error);
+    const QString out = args.positional.at(2);
+    TRecordSet rows;
+    if (const int code = moneyReportRows(args, io, &rows); code >= 0)
+        return code;
+    // As 导出Excel: an empty report writes nothing.
+    if (rows.recordCount() == 0)
+        return failure(io, tr("没有符合条件的单据，没有写文件。"));
+    QString error;
+    if (!ExportToExcelUnit::ExportRecordSet(rows, MoneyReportExportColumns(), out, &error))
+        return failure(io, error);
+    io.out << tr("已导出 %1 张单据：%2").arg(rows.recordCount()).arg(QFileInfo(out).absoluteFilePath()) << u'\n';
     return 0;
 }
 
@@ -604,8 +552,10 @@ QString Usage()
               "  sql FILE \"STATEMENT\"            执行一条语句，结果以制表符分隔输出\n"
               "  report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
               "                                  输出收支单据报表（含累计），以制表符分隔\n"
-              "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT]\n"
-              "                                  测量各报表的用时（对照性能预算）\n"
+              "  export money FILE OUT.xlsx [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
+              "                                  把收支单据报表导出为电子表格，与程序的“导出Excel”相同\n"
+              "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT] [--json]\n"
+              "                                  测量各项操作的用时和内存（对照性能预算）\n"
               "  calendar FROM TO                逐日列出农历日和干支年（日期格式 yyyy-MM-dd）\n");
 }
 
@@ -635,6 +585,8 @@ int Run(const QStringList &arguments, Io io)
         return cmdSql(rest, io);
     if (command == u"report"_s)
         return cmdReport(rest, io);
+    if (command == u"export"_s)
+        return cmdExport(rest, io);
     if (command == u"bench"_s)
         return cmdBench(rest, io);
     if (command == u"calendar"_s)

@@ -809,9 +809,31 @@ QVariant TReportGrid::CellValue(int row, int column) const
 
 QString TReportGrid::CellText(int row, int column) const
 {
-    if (column < 0 || column >= ColumnCount())
+    if (!m_query || column < 0 || column >= ColumnCount() || row < 0 || row >= RowCount())
         return QString();
-    return FormatCellValue(CellValue(row, column), m_columns.at(column).DisplayFormat);
+    const TGridColumn &c = m_columns.at(column);
+    if (c.RowNumber)
+        return FormatCellValue(row + 1, c.DisplayFormat);
+    const int field = std::size_t(column) < m_fieldIndex.size() ? m_fieldIndex[std::size_t(column)] : -1;
+    if (field < 0)
+        return QString();
+    // Straight from the stored cell: only what is on screen is ever converted.
+    const TRecordSet &rows = m_query->records();
+    const TColumnData &data = rows.columnData(field);
+    const std::size_t fetched = std::size_t(rows.fetchedRow(row));
+    if (data.isNull(fetched))
+        return QString();
+    switch (data.kind()) {
+    case TColumnData::Text:
+        return data.textView(fetched).toString();
+    case TColumnData::Real:
+        return FormatDisplayNumber(data.number(fetched), c.DisplayFormat);
+    case TColumnData::Integer:
+        return c.DisplayFormat.isEmpty() ? QString::number(data.integer(fetched))
+                                         : FormatDisplayNumber(data.number(fetched), c.DisplayFormat);
+    default:
+        return FormatCellValue(data.get(fetched), c.DisplayFormat);
+    }
 }
 
 void TReportGrid::SetRowColorFunction(std::function<QColor(const TRecordSet &, int)> function)
@@ -889,13 +911,10 @@ const TReportGrid::SumCache &TReportGrid::Sum(int column) const
     } else if (!IsNumericField(field)) {
         s.numeric = false;
     } else {
-        const TRecordSet &records = m_query->records();
+        const TColumnData &data = m_query->records().columnData(field);
         long double sum = 0;
-        for (int r = 0; r < rows; ++r) {
-            const QVariant &v = records.fetchedValue(r, field);
-            if (!v.isNull())
-                sum += v.toDouble();
-        }
+        for (std::size_t r = 0; r < std::size_t(rows); ++r)
+            sum += data.kind() == TColumnData::Mixed ? data.get(r).toDouble() : data.number(r);
         s.sum = double(sum);
     }
     return s;

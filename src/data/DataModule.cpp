@@ -20,6 +20,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -203,6 +205,9 @@ bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, Q
         } else {
             QSqlQuery q(db);
             q.exec(u"PRAGMA foreign_keys = ON"_s);
+            // A row that INSERT OR REPLACE pushes out goes through the delete triggers too, so the
+            // running totals see it go.
+            q.exec(u"PRAGMA recursive_triggers = ON"_s);
             q.exec(u"PRAGMA synchronous = FULL"_s);
             // Ten years of vouchers fit in memory: keep the pages rather than reread them.
             q.exec(u"PRAGMA cache_size = -65536"_s);
@@ -222,6 +227,9 @@ bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, Q
     if (problem != OpenError::None)
         return fail(problem, text, error, code);
     m_dataFile = path;
+    // Results read over an earlier connection are never taken for current over this one.
+    static std::atomic<qint64> openings = 0;
+    m_opening = ++openings;
     return true;
 }
 
@@ -302,17 +310,31 @@ bool TShareDM::WriteStringSetting(const QString &name, const QString &value)
 
 bool TShareDM::RunQuery(const QString &sql, TRecordSet *rows, QString *error)
 {
+    m_cancelled = false;
     if (!IsConnected()) {
         if (error)
             *error = tr("数据库没有打开。");
         return false;
     }
+    if (m_inProgress) {
+        // Something reached us from inside a running statement's progress call.
+        m_cancelled = true;
+        if (error)
+            *error = tr("数据库正忙。");
+        return false;
+    }
     const QString translated = JetSql::translate(sql);
+    if (m_trace)
+        m_trace->append(translated);
     TRecordSet local;
     TRecordSet &target = rows ? *rows : local;
     // SQLite: straight from the engine, without the generic driver's per-cell cost.
-    if (CanReadSqliteRows(Database()))
-        return ReadSqliteRows(Database(), translated, &target, error);
+    if (CanReadSqliteRows(Database())) {
+        if (ReadSqliteRows(Database(), translated, &target, error))
+            return true;
+        m_cancelled = SqliteWasInterrupted(Database());
+        return false;
+    }
     QSqlQuery q(Database());
     q.setForwardOnly(true);
     if (!q.exec(translated)) {
@@ -329,11 +351,18 @@ bool TShareDM::RunQuery(const QString &sql, TRecordSet *rows, QString *error)
 
 bool TShareDM::RunCommand(const QString &sql, int *rowsAffected, QString *error)
 {
+    m_cancelled = false;
     if (rowsAffected)
         *rowsAffected = 0;
     if (!IsConnected()) {
         if (error)
             *error = tr("数据库没有打开。");
+        return false;
+    }
+    if (m_inProgress) {
+        m_cancelled = true;
+        if (error)
+            *error = tr("数据库正忙。");
         return false;
     }
     QSqlQuery q(Database());
@@ -347,25 +376,74 @@ bool TShareDM::RunCommand(const QString &sql, int *rowsAffected, QString *error)
     return true;
 }
 
-void TShareDM::OpenQuery(TQuery &query, const QString &sql)
+bool TShareDM::OpenQuery(TQuery &query, const QString &sql)
 {
-    query.close();
     const QString line = singleLine(sql);
+    if (IsCurrent(query, line)) {
+        query.setReused(true);
+        return true;
+    }
+    query.close();
+    const TDataStamp stamp = DataStamp();
     TRecordSet rows;
     QString error;
     if (RunQuery(line, &rows, &error)) {
-        query.setResult(line, std::move(rows));
-        return;
+        query.setResult(line, std::move(rows), stamp);
+        return true;
     }
     query.setStatement(line);
     NoteFailedStatement(error, line);
+    return false;
 }
 
 void TShareDM::NoteFailedStatement(const QString &error, const QString &sql)
 {
     m_lastSqlError = error;
+    if (m_cancelled) {
+        qInfo("statement cancelled: [%s]", qPrintable(sql));
+        return;
+    }
     SetQueryFailed(true);
     qWarning("statement failed: %s [%s]", qPrintable(error), qPrintable(sql));
+}
+
+bool TShareDM::HasTotals() const
+{
+    return IsConnected() && CanReadSqliteRows(Database()) && Schema::Current().version >= 2;
+}
+
+TDataStamp TShareDM::DataStamp() const
+{
+    if (!IsConnected())
+        return TDataStamp();
+    TDataStamp stamp = SqliteDataStamp(Database());
+    stamp.connection = m_opening;
+    return stamp;
+}
+
+bool TShareDM::IsCurrent(const TQuery &query, const QString &sql) const
+{
+    if (!query.isReusable() || !query.isOpen() || query.sql() != singleLine(sql) || !query.stamp().isValid())
+        return false;
+    return query.stamp() == DataStamp();
+}
+
+void TShareDM::SetProgressHandler(std::function<bool()> handler)
+{
+    m_progress = std::move(handler);
+    if (!IsConnected())
+        return;
+    if (!m_progress) {
+        SetSqliteProgressHandler(Database(), nullptr);
+        return;
+    }
+    m_progressHook = [this] {
+        m_inProgress = true;
+        const bool goOn = m_progress();
+        m_inProgress = false;
+        return goOn;
+    };
+    SetSqliteProgressHandler(Database(), &m_progressHook);
 }
 
 int TShareDM::ExecSQL(const QString &sql)

@@ -125,15 +125,18 @@ public:
 
     // --- statements -----------------------------------------------------------------------
     // Runs a statement into a query component. A failure is swallowed: the query stays
-    // closed, QueryFailed is set for the rest of the run and LastSqlError tells why.
-    void OpenQuery(TQuery &query, const QString &sql);
+    // closed, QueryFailed is set for the rest of the run and LastSqlError tells why. A reusable
+    // query already open with the same statement over unchanged data keeps its result. True
+    // when the query is open afterwards.
+    bool OpenQuery(TQuery &query, const QString &sql);
     // Runs a statement that returns no rows; the rows it changed, 0 on failure (QueryFailed set).
     int ExecSQL(const QString &sql);
     // The same without swallowing: for the admin tool and callers that report errors.
     bool RunQuery(const QString &sql, TRecordSet *rows, QString *error);
     bool RunCommand(const QString &sql, int *rowsAffected, QString *error);
     QString LastSqlError() const { return m_lastSqlError; }
-    // Records a statement failure the way OpenQuery does (for operations built on RunQuery).
+    // Records a statement failure the way OpenQuery does (for operations built on RunQuery). A
+    // statement the user cancelled is no failure and is only logged.
     void NoteFailedStatement(const QString &error, const QString &sql);
     // Runs one plain SQL statement (not the program's dialect) with its values bound to the
     // "?" marks, so typed text never becomes part of the statement.
@@ -142,6 +145,28 @@ public:
     bool BeginTransaction(QString *error);
     bool CommitTransaction(QString *error);
     void RollbackTransaction();
+
+    // Whether the running totals (Totals) can stand in for sums up to a date: every data file this
+    // module opens has been brought to the schema that keeps them.
+    bool HasTotals() const;
+
+    // The state of the data now (see SqliteDataStamp); a result read at an equal stamp is
+    // still current.
+    TDataStamp DataStamp() const;
+    // Whether `query` holds the result of `sql` over the data as it is now.
+    bool IsCurrent(const TQuery &query, const QString &sql) const;
+
+    // While set, `handler` is called about every millisecond a statement works; returning false
+    // cancels that statement, which then fails with WasCancelled() true. Statements started
+    // while the handler runs are refused (the connection is busy). Empty removes it.
+    void SetProgressHandler(std::function<bool()> handler);
+    bool WasCancelled() const { return m_cancelled; }
+    // Inside a running statement's progress call: the connection takes no other statement.
+    bool IsBusy() const { return m_inProgress; }
+
+    // Every statement run through RunQuery is appended (in the engine's dialect) while a trace
+    // list is set; the benchmark replays them. Null stops tracing.
+    void SetStatementTrace(QStringList *trace) { m_trace = trace; }
 
     // Inserts (keyValue 0) or updates the row `keyValue` of `table` with bound values.
     // Returns the row's key, or -1 with *error set.
@@ -246,9 +271,16 @@ public:
 
     // "导出Excel": the grid's visible data columns, under their on-screen titles, in the order
     // the statement returned the rows, written to a workbook that opens in the desktop's
-    // spreadsheet program. Nothing for a closed or empty grid or fewer than two columns.
-    // Returns the file written (empty when nothing was exported).
+    // spreadsheet program. Nothing for a closed or empty grid or fewer than two columns. A long
+    // export shows its progress and can be cancelled (nothing is written then). Returns the file
+    // written (empty when nothing was exported).
     QString ExportGrid(TReportGrid *grid);
+    // Runs `work` (statements of this module) with a progress dialog that appears when it runs
+    // longer than ProgressDelayMs; its cancel button stops the running statement. False when the
+    // user cancelled.
+    bool RunWithProgress(const QString &label, const std::function<void()> &work);
+    // How long work may run before its progress dialog appears (tests make it 0).
+    int ProgressDelayMs = 1000;
     // The folder exported workbooks go to.
     static QString ExportFolder();
 
@@ -286,10 +318,16 @@ private:
     QString m_appPath;
     QString m_connectionName;
     QString m_dataFile;
+    qint64 m_opening = 0; // numbers the connections this process opened (see DataStamp)
     QDate m_workDate;
     bool m_queryFailed = false;
     bool m_loggedIn = false;
     QString m_lastSqlError;
+    QStringList *m_trace = nullptr;
+    std::function<bool()> m_progress;
+    std::function<bool()> m_progressHook; // what SQLite calls: m_progress, marked busy
+    bool m_inProgress = false;
+    bool m_cancelled = false;
     TLoginUser m_loginUser;
     TSettingsStore m_settings;
     std::unique_ptr<TAccessDatabase> m_maintenance;

@@ -6,6 +6,7 @@
 #include "BalloonUtil.h"
 #include "ExportToExcelUnit.h"
 #include "ReportGrid.h"
+#include "WorkProgress.h"
 #include "xUtils.h"
 
 #include <QAbstractSpinBox>
@@ -374,6 +375,15 @@ bool TShareDM::AddGridColumn(TReportGrid *grid, const QString &fieldName, const 
                                        TGridColumn::FooterType(footerValueType), displayFormat);
 }
 
+bool TShareDM::RunWithProgress(const QString &label, const std::function<void()> &work)
+{
+    TWorkProgress progress(QApplication::activeWindow(), label, ProgressDelayMs);
+    SetProgressHandler([&progress] { return progress.Step(0, 0); });
+    work();
+    SetProgressHandler({});
+    return !progress.WasCancelled();
+}
+
 QString TShareDM::ExportFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -403,9 +413,16 @@ QString TShareDM::ExportGrid(TReportGrid *grid)
     const QString file = folder + u"/青柚流水帐导出"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s)
                          + u".xlsx"_s;
     QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExportToExcelUnit::ExportRecordSet(rows, columns, file, &error);
-    QApplication::restoreOverrideCursor();
+    bool cancelled = false;
+    bool ok = false;
+    {
+        TWorkProgress progress(QApplication::activeWindow(), u"正在导出到电子表格…"_s, ProgressDelayMs);
+        ok = ExportToExcelUnit::ExportRecordSet(
+            rows, columns, file, &error, u"宋体"_s,
+            [&progress](int written, int total) { return progress.Step(written, total); }, &cancelled);
+    }
+    if (cancelled)
+        return QString();
     if (!ok) {
         ShowMessageBox(u"导出失败：\n"_s + error, mtError, mbOK);
         return QString();

@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "ReportStatements.h"
+#include "Totals.h"
 
 #include <cmath>
 #include <vector>
@@ -22,8 +23,12 @@ bool RunMoneyReport(TShareDM &dm, const QString &base, const QString &date, TRec
                          rows, error))
             return false;
     } else {
+        // Brought forward from the running totals when the base filter tests only what they keep.
+        const QString openingSql = dm.HasTotals() && SqlText::TestsOnly(base, Totals::MoneyKeyColumns())
+                                       ? ReportStatements::MoneyReportOpeningFromTotals(base, SqlText::ParseDate(first))
+                                       : ReportStatements::MoneyReportOpening(base, first);
         TRecordSet opening;
-        if (!dm.RunQuery(ReportStatements::MoneyReportOpening(base, first), &opening, error))
+        if (!dm.RunQuery(openingSql, &opening, error))
             return false;
         balance = opening.value(0, 0).toDouble();
         if (!dm.RunQuery(ReportStatements::MoneyReportRows(base, date, first, last), rows, error))
@@ -49,16 +54,30 @@ bool RunMoneyReport(TShareDM &dm, const QString &base, const QString &date, TRec
     return true;
 }
 
-void OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date)
+QList<ExportToExcelUnit::ExportColumn> MoneyReportExportColumns()
 {
-    query.close();
+    QList<ExportToExcelUnit::ExportColumn> columns;
+    for (const ReportStatements::TReportColumn &c : ReportStatements::MoneyReportColumns())
+        columns.append({c.Field, c.Title});
+    return columns;
+}
+
+bool OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date)
+{
     const QString sql = ReportStatements::MoneyReport(base, date);
+    if (dm.IsCurrent(query, sql)) {
+        query.setReused(true);
+        return true;
+    }
+    query.close();
+    const TDataStamp stamp = dm.DataStamp();
     TRecordSet rows;
     QString error;
     if (RunMoneyReport(dm, base, date, &rows, &error)) {
-        query.setResult(sql, std::move(rows));
-        return;
+        query.setResult(sql, std::move(rows), stamp);
+        return true;
     }
     query.setStatement(sql);
     dm.NoteFailedStatement(error, sql);
+    return false;
 }

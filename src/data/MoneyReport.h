@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ExportToExcelUnit.h"
+
+#include <QList>
 #include <QString>
 
 class TQuery;
@@ -17,6 +20,10 @@ class TShareDM;
 bool RunMoneyReport(TShareDM &dm, const QString &base, const QString &date, TRecordSet *rows, QString *error);
 
 // Opens a query with the report's rows as OpenQuery does: a failure leaves it closed and marks
-// the run as having a failed statement. Its statement text is the report's single-statement
-// definition (ReportStatements::MoneyReport).
-void OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date);
+// the run as having a failed statement, and a reusable query that is current keeps its rows. Its
+// statement text is the report's single-statement definition (ReportStatements::MoneyReport).
+bool OpenMoneyReport(TShareDM &dm, TQuery &query, const QString &base, const QString &date);
+
+// The report's columns under their titles as 导出Excel writes them for the grid as laid out at
+// first (every column, in its initial order).
+QList<ExportToExcelUnit::ExportColumn> MoneyReportExportColumns();

@@ -1,6 +1,7 @@
 #include "ReportStatements.h"
 
 #include "SqlText.h"
+#include "Totals.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,20 @@ QString MoneyReportOpening(const QString &base, const QString &firstDate)
            + SqlText::BeforeDateCondition(u"MoneyDate"_s, firstDate, u" and "_s);
 }
 
+namespace {
+
+const QString kSigned = u"iif(MoneyKind='财务收入',MoneySum,-MoneySum)"_s;
+
+} // namespace
+
+QString MoneyReportOpeningFromTotals(const QString &base, const QDate &firstDate)
+{
+    return u"select Sum(Opening) as Opening from ("_s
+           + Totals::SummedParts(Totals::Rows::Money, firstDate.addDays(-1), {}, {{kSigned, u"Opening"_s}}, QString(),
+                                 base + SqlText::BeforeDateCondition(u"MoneyDate"_s, SqlText::DateText(firstDate), u" and "_s))
+           + u") as t"_s;
+}
+
 QString MoneyReportRows(const QString &base, const QString &date, const QString &firstDate, const QString &lastDate)
 {
     return u"select *,iif(MoneyKind='财务收入',MoneySum,0) as MoneyIn,iif(MoneyKind='财务支出',MoneySum,0) as MoneyOut,"
@@ -37,10 +52,30 @@ QString MoneyReportRows(const QString &base, const QString &date, const QString 
            + u" Order by MoneyDate,MoneyIndex"_s;
 }
 
+QList<TReportColumn> MoneyReportColumns()
+{
+    return {
+        {u"MoneySerial"_s, u"单据编号"_s, 80, false, false, u"SZ-20261231001"_s},
+        {u"MoneyDate"_s, u"单据日期"_s, 70, false, false, u"2026-12-31"_s},
+        {u"MoneyBook"_s, u"账簿名称"_s, 80, false, false, QString()},
+        {u"MoneyUser"_s, u"客户名称"_s, 100, false, false, QString()},
+        {u"MoneyIn"_s, u"收入"_s, 60, true, true, QString()},
+        {u"MoneyOut"_s, u"支出"_s, 60, true, true, QString()},
+        {u"MoneySum2"_s, u"合计"_s, 60, true, true, QString()},
+        {u"MoneyBalance"_s, u"累计"_s, 60, false, true, QString()},
+        {u"MoneyClerk"_s, u"业务员"_s, 50, false, false, QString()},
+        {u"MoneyReason"_s, u"收支种类"_s, 80, false, false, QString()},
+        {u"MoneyPay"_s, u"支付方式"_s, 70, false, false, QString()},
+        {u"MoneyRemark"_s, u"备注"_s, 150, false, false, QString()},
+    };
+}
+
 QStringList MoneyReportFields()
 {
-    return {u"MoneySerial"_s, u"MoneyDate"_s,    u"MoneyBook"_s,  u"MoneyUser"_s,   u"MoneyIn"_s,     u"MoneyOut"_s,
-            u"MoneySum2"_s,   u"MoneyBalance"_s, u"MoneyClerk"_s, u"MoneyReason"_s, u"MoneyPay"_s,    u"MoneyRemark"_s};
+    QStringList fields;
+    for (const TReportColumn &c : MoneyReportColumns())
+        fields << c.Field;
+    return fields;
 }
 
 QString GetPayReport(const QString &getPay, const QString &money)
@@ -72,6 +107,27 @@ QString BookBalances(const QString &book, const QString &money, const QString &g
            + money + getPay
            + u" group by MoneyGetPay) as t6 on t5.GetPayIndex=t6.MoneyGetPay ) as t7 group by GetPayBook) as t4"
              " on t3.BookName=t4.GetPayBook"_s;
+}
+
+QString BookBalancesFromTotals(const QString &book, const QString &money, const QString &getPay, const QDate &upTo)
+{
+    using Totals::Rows;
+    // Outstanding per book: the amounts of the receivables/payables less their settlements,
+    // summed apart, which is the same as summing what each one still has open. The sums are
+    // taken for every book; the books the filter lets through pick theirs in the joins.
+    const QStringList byKind{u"GetPayBook"_s, u"GetPayKind"_s};
+    return u"select *,iif(IsNull(MoneyBalance),0,MoneyBalance) as BalanceMoney,iif(IsNull(GetBalance),0,GetBalance) as BalanceGet,"
+           "iif(IsNull(PayBalance),0,PayBalance) as BalancePay from (select * from (select * from Book where 0=0 "_s
+           + book + u") as t1 left join (select MoneyBook,Sum(MoneyBalance) as MoneyBalance from ("_s
+           + Totals::SummedParts(Rows::Money, upTo, {u"MoneyBook"_s}, {{kSigned, u"MoneyBalance"_s}}, QString(), money)
+           + u") as t2m group by MoneyBook ) as t2 on t1.BookName=t2.MoneyBook) as t3 left join (select GetPayBook,"
+             "Sum(iif(GetPayKind='待收记账',GetPayBalance,0)) as GetBalance,Sum(iif(GetPayKind='待付记账',GetPayBalance,0))"
+             "  as PayBalance from ("_s
+           + Totals::SummedParts(Rows::GetPay, upTo, byKind, {{u"GetPaySum"_s, u"GetPayBalance"_s}}, QString(), getPay)
+           + u" union all "_s
+           + Totals::SummedParts(Rows::Settle, upTo, byKind, {{u"-MoneySum"_s, u"GetPayBalance"_s}}, QString(),
+                                 money + getPay)
+           + u") as t7 group by GetPayBook) as t4 on t3.BookName=t4.GetPayBook"_s;
 }
 
 QString Settlements(qint64 getPayIndex, const QString &restriction)
@@ -133,7 +189,10 @@ QString DropGroupComma(const QString &text)
     return out;
 }
 
-QString CustomStatistics(const QString &money, const QString &getPay, const TStatGrouping &grouping)
+namespace {
+
+// The statistics around the union of vouchers and receivables/payables that `rows` selects.
+QString statisticsOver(const QString &rows, const TStatGrouping &grouping)
 {
     return u"select *,(SumShouldGet-SumRealGet) as SumGetBalance,(SumShouldPay-SumRealPay) as SumPayBalance,"
            "(SumMoneyIn-SumMoneyOut) as MoneyBalance "_s
@@ -142,15 +201,86 @@ QString CustomStatistics(const QString &money, const QString &getPay, const TSta
              " as SumMoneyOut, Sum(iif(MoneyKind='待收记账',MoneySum,0)) as SumShouldGet,Sum(iif(MoneyKind='财务收入' and"
              " MoneyGetPay>0,MoneySum,0)) as SumRealGet, Sum(iif(MoneyKind='待付记账',MoneySum,0)) as SumShouldPay,"
              "Sum(iif(MoneyKind='财务支出' and MoneyGetPay>0,MoneySum,0)) as SumRealPay "_s
-           + grouping.StatField
-           + u" from (select MoneyKind,MoneyDate,MoneyBook,MoneyUser,MoneyClerk,MoneyReason,MoneySum,MoneyGetPay from"
-             " MoneyRecord where 0=0 "_s
-           + money
-           + u" union all  select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,GetPayUser as"
-             " MoneyUser,GetPayClerk as MoneyClerk,GetPayReason as MoneyReason, GetPaySum as MoneySum,0 as MoneyGetPay"
-             " from GetPayRecord where 0=0 "_s
-           + getPay + u") as t "_s + grouping.StatGroup + u") as tt"_s;
+           + grouping.StatField + u" from ("_s + rows + u") as t "_s + grouping.StatGroup + u") as tt"_s;
 }
+
+} // namespace
+
+QString CustomStatistics(const QString &money, const QString &getPay, const TStatGrouping &grouping)
+{
+    return statisticsOver(u"select MoneyKind,MoneyDate,MoneyBook,MoneyUser,MoneyClerk,MoneyReason,MoneySum,MoneyGetPay from"
+                          " MoneyRecord where 0=0 "_s
+                              + money
+                              + u" union all  select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
+                                "GetPayUser as MoneyUser,GetPayClerk as MoneyClerk,GetPayReason as MoneyReason, GetPaySum as"
+                                " MoneySum,0 as MoneyGetPay from GetPayRecord where 0=0 "_s
+                              + getPay,
+                          grouping);
+}
+
+QString CustomStatisticsFromTotals(const QString &money, const QDate &moneyUpTo, const QString &getPay,
+                                   const QDate &getPayUpTo, const TStatGrouping &grouping)
+{
+    if (grouping.StatGroup.trimmed().isEmpty() && grouping.StatField.isEmpty()) {
+        // One row of totals: each part summed where it is read, the parts added.
+        using Totals::Rows;
+        const auto sums = [](const QString &kind, const QString &amount, const QString &settles) {
+            const auto of = [&](const QString &test) -> QString { return u"iif("_s + test + u',' + amount + u",0)"_s; };
+            return QList<std::pair<QString, QString>>{
+                {of(kind + u"='财务收入'"_s), u"SumMoneyIn"_s},
+                {of(kind + u"='财务支出'"_s), u"SumMoneyOut"_s},
+                {of(kind + u"='待收记账'"_s), u"SumShouldGet"_s},
+                {of(kind + u"='财务收入' and "_s + settles + u">0"_s), u"SumRealGet"_s},
+                {of(kind + u"='待付记账'"_s), u"SumShouldPay"_s},
+                {of(kind + u"='财务支出' and "_s + settles + u">0"_s), u"SumRealPay"_s},
+            };
+        };
+        QStringList outer;
+        for (const auto &[expression, name] : sums(QString(), QString(), QString()))
+            outer << u"Sum("_s + name + u") as "_s + name;
+        return u"select *,(SumShouldGet-SumRealGet) as SumGetBalance,(SumShouldPay-SumRealPay) as SumPayBalance,"
+               "(SumMoneyIn-SumMoneyOut) as MoneyBalance "_s
+               + grouping.StatFieldAs + u" from (select "_s + outer.join(u',') + u" from ("_s
+               + Totals::SummedParts(Rows::Money, moneyUpTo, {}, sums(u"MoneyKind"_s, u"MoneySum"_s, u"MoneyGetPay"_s),
+                                     QString(), money)
+               + u" union all "_s
+               + Totals::SummedParts(Rows::GetPay, getPayUpTo, {}, sums(u"GetPayKind"_s, u"GetPaySum"_s, u"0"_s),
+                                     QString(), getPay)
+               + u") as t) as tt"_s;
+    }
+    return statisticsOver(u"select MoneyKind,MoneyDate,MoneyBook,MoneySum,MoneyGetPay from "_s
+                              + Totals::MoneySource(moneyUpTo) + u" as MoneyRecord where 0=0 "_s + money
+                              + u" union all  select GetPayKind as MoneyKind,GetPayDate as MoneyDate,GetPayBook as MoneyBook,"
+                                "GetPaySum as MoneySum,0 as MoneyGetPay from "_s
+                              + Totals::GetPaySource(getPayUpTo) + u" as GetPayRecord where 0=0 "_s + getPay,
+                          grouping);
+}
+
+namespace {
+
+// Statements 2 and 5 of the panel from the running totals, up to `upTo` (the end of the period).
+QStringList periodSums(const QString &c2, const QString &c4, const QDate &upTo)
+{
+    using Totals::Rows;
+    return {
+        u"select Sum(MoneyBalance) as MoneyBalance from ("_s
+            + Totals::SummedParts(Rows::Money, upTo, {}, {{kSigned, u"MoneyBalance"_s}}, QString(), c2) + u") as t"_s,
+        // Outstanding: amounts less settlements, summed apart.
+        u"select Sum(GetBalance) as GetBalanceSum,Sum(PayBalance) as PayBalanceSum from ("_s
+            + Totals::SummedParts(Rows::GetPay, upTo, {},
+                                  {{u"iif(GetPayKind='待收记账',GetPaySum,0)"_s, u"GetBalance"_s},
+                                   {u"iif(GetPayKind='待付记账',GetPaySum,0)"_s, u"PayBalance"_s}},
+                                  QString(), c4)
+            + u" union all "_s
+            + Totals::SummedParts(Rows::Settle, upTo, {},
+                                  {{u"iif(GetPayKind='待收记账',-MoneySum,0)"_s, u"GetBalance"_s},
+                                   {u"iif(GetPayKind='待付记账',-MoneySum,0)"_s, u"PayBalance"_s}},
+                                  QString(), c4 + c2)
+            + u") as t3"_s,
+    };
+}
+
+} // namespace
 
 QStringList PeriodSummary(const QString &c1, const QString &c2, const QString &c3, const QString &c4)
 {
@@ -185,7 +315,7 @@ TPeriod SummaryPeriod(int kind, const QDate &date)
 }
 
 QStringList PeriodSummaryFor(int kind, const QDate &date, const QString &moneyRestriction,
-                             const QString &getPayRestriction)
+                             const QString &getPayRestriction, bool fromTotals)
 {
     const TPeriod p = SummaryPeriod(kind, date);
     const QString a = u" and "_s;
@@ -194,10 +324,16 @@ QStringList PeriodSummaryFor(int kind, const QDate &date, const QString &moneyRe
     const auto inPeriod = [&](const QString &field) {
         return kind == 0 ? SqlText::OnDateCondition(field, es, a) : SqlText::BetweenDatesCondition(field, ss, es, a);
     };
-    return PeriodSummary(inPeriod(u"MoneyDate"_s) + moneyRestriction,
-                         SqlText::UpToDateCondition(u"MoneyDate"_s, es, a) + moneyRestriction,
-                         inPeriod(u"GetPayDate"_s) + getPayRestriction,
-                         SqlText::UpToDateCondition(u"GetPayDate"_s, es, a) + getPayRestriction);
+    const QString c2 = SqlText::UpToDateCondition(u"MoneyDate"_s, es, a) + moneyRestriction;
+    const QString c4 = SqlText::UpToDateCondition(u"GetPayDate"_s, es, a) + getPayRestriction;
+    QStringList statements =
+        PeriodSummary(inPeriod(u"MoneyDate"_s) + moneyRestriction, c2, inPeriod(u"GetPayDate"_s) + getPayRestriction, c4);
+    if (fromTotals) {
+        const QStringList sums = periodSums(c2, c4, p.end);
+        statements[1] = sums.at(0);
+        statements[4] = sums.at(1);
+    }
+    return statements;
 }
 
 } // namespace ReportStatements

@@ -19,9 +19,24 @@ QString MoneyReport(const QString &base, const QString &date);
 // in running order, flagged "MoneyShown" when they pass the date filter. See RunMoneyReport.
 QString MoneyReportRange(const QString &base, const QString &date);
 QString MoneyReportOpening(const QString &base, const QString &firstDate);
+// The same from the running totals; `base` may test only what they keep (Totals).
+QString MoneyReportOpeningFromTotals(const QString &base, const QDate &firstDate);
 QString MoneyReportRows(const QString &base, const QString &date, const QString &firstDate, const QString &lastDate);
 
-// The field names of the money report in the grid's initial order (after MoneyIndex).
+// The columns of the money report in the grid's initial order: field, title, width in pixels,
+// whether the footer sums the column (those are money, shown with two decimals), and a text as
+// wide as the column's widest (empty: the width will do).
+struct TReportColumn
+{
+    QString Field;
+    QString Title;
+    int Width = 64;
+    bool Sum = false;
+    bool Money = false;
+    QString Sample;
+};
+QList<TReportColumn> MoneyReportColumns();
+// Their field names (after MoneyIndex).
 QStringList MoneyReportFields();
 
 // Receivable and payable report: `getPay` filters GetPayRecord (date included) and applies to
@@ -30,6 +45,9 @@ QString GetPayReport(const QString &getPay, const QString &money);
 
 // Per-book balances up to a date: B filters Book, M the vouchers, G the receivables/payables.
 QString BookBalances(const QString &book, const QString &money, const QString &getPay);
+// The same figures from the running totals, where M and G hold the dates' conditions for
+// `upTo` and otherwise test only what the totals keep (Totals).
+QString BookBalancesFromTotals(const QString &book, const QString &money, const QString &getPay, const QDate &upTo);
 
 // The settlements of one receivable/payable with their running total and outstanding balance.
 QString Settlements(qint64 getPayIndex, const QString &restriction);
@@ -46,9 +64,10 @@ struct TPeriod
 };
 TPeriod SummaryPeriod(int kind, const QDate &date);
 // The five statements of a panel of that kind for `date`, restricted to a user's own rows by
-// the given fragments (empty for a user who sees everything).
+// the given fragments (empty for a user who sees everything). With `fromTotals` the sums up to
+// the end of the period (balance, outstanding) are read from the running totals.
 QStringList PeriodSummaryFor(int kind, const QDate &date, const QString &moneyRestriction,
-                             const QString &getPayRestriction);
+                             const QString &getPayRestriction, bool fromTotals = false);
 
 // Custom statistics: totals of vouchers, receivables and payables together, grouped by period
 // and/or columns. `money` filters MoneyRecord (dates included), `getPay` GetPayRecord.
@@ -64,5 +83,10 @@ TStatGrouping StatGrouping(int statType, const QString &userStatField);
 // Removes the comma that follows "group by" when the period adds no column of its own.
 QString DropGroupComma(const QString &text);
 QString CustomStatistics(const QString &money, const QString &getPay, const TStatGrouping &grouping);
+// The same from the running totals: `money` holds the vouchers' date condition for
+// `moneyUpTo`, `getPay` that of the receivables/payables for `getPayUpTo`, and otherwise they
+// and the grouping test only what the totals keep; whole months only (no day or week).
+QString CustomStatisticsFromTotals(const QString &money, const QDate &moneyUpTo, const QString &getPay,
+                                   const QDate &getPayUpTo, const TStatGrouping &grouping);
 
 } // namespace ReportStatements

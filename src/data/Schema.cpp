@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "Totals.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -50,7 +52,7 @@ Object index(const QString &name, const QString &on, const QString &sql, int sin
 QList<Object> allObjects()
 {
     const QString text = u" TEXT NOT NULL DEFAULT '' COLLATE NOCASE"_s;
-    return {
+    QList<Object> objects = {
         table(u"Book"_s,
             u"CREATE TABLE Book ("
             "BookIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -123,12 +125,18 @@ QList<Object> allObjects()
         index(u"ParameterNameValue"_s, u"Parameter"_s,
             u"CREATE INDEX ParameterNameValue ON Parameter (ParameterName, ParameterValue)"_s),
     };
+    // Version 2: running totals per month, so that sums up to a date need not read every
+    // earlier voucher.
+    objects += Totals::Objects(2);
+    return objects;
 }
 
 // Step N takes a file from version N to N + 1; the list grows by one entry per version.
 QList<UpgradeStep> allSteps()
 {
-    return {};
+    return {
+        {1, &Totals::Fill},
+    };
 }
 
 } // namespace

@@ -3,12 +3,13 @@
 #include "AppImages.h"
 #include "DataModule.h"
 #include "ReportGrid.h"
-#include "ReportStatements.h"
+#include "ReportQueries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,7 @@ TFrameBookHouse::TFrameBookHouse(TShareDM &dm, IWorkbench &workbench, QWidget *p
     column(u"BalancePay"_s, u"待付余额"_s, 108, u"%.2m"_s);
     BookGrid->Column(0).Footer = TGridColumn::FooterStatic;
     BookGrid->UpdateColumns();
+    Books.setReusable(true);
     BookGrid->SetQuery(&Books);
     // Negative balances in red, as on the tiles.
     BookGrid->SetRowColorFunction([](const TRecordSet &rows, int row) {
@@ -73,21 +75,29 @@ TFrameBookHouse::TFrameBookHouse(TShareDM &dm, IWorkbench &workbench, QWidget *p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(BookGrid, 1);
     layout->addWidget(bottom);
-    connect(edAccountInfo, &QLineEdit::textChanged, this, &TFrameBookHouse::LoadBooks);
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(TypingPauseMs);
+    connect(m_typingPause, &QTimer::timeout, this, &TFrameBookHouse::LoadBooks);
+    connect(edAccountInfo, &QLineEdit::textChanged, this, &TFrameBookHouse::edAccountInfoChange);
+    connect(edAccountInfo, &QLineEdit::returnPressed, this, [this] {
+        if (m_typingPause->isActive()) {
+            m_typingPause->stop();
+            LoadBooks();
+        }
+    });
+}
+
+void TFrameBookHouse::edAccountInfoChange()
+{
+    m_typingPause->start(); // restarted by every keystroke
 }
 
 void TFrameBookHouse::LoadBooks()
 {
+    m_typingPause->stop();
     ++m_loadCount;
-    const QString a = u" and "_s;
-    const QString d = SqlText::DateText(m_workbench.SelectedDate());
-    QString b = edAccountInfo->text().isEmpty() ? QString() : SqlText::InStrCondition(u"BookName"_s, edAccountInfo->text(), a);
-    QString m = SqlText::UpToDateCondition(u"MoneyDate"_s, d, a);
-    QString g = SqlText::UpToDateCondition(u"GetPayDate"_s, d, a);
-    const TLoginUser &user = m_dm.LoginUser();
-    b += user.RestrictBook();
-    m += user.RestrictMoney();
-    g += user.RestrictGetPay();
-    m_dm.OpenQuery(Books, ReportStatements::BookBalances(b, m, g));
+    const QString sql = ReportQueries::BookHouse(m_dm, m_workbench.SelectedDate(), edAccountInfo->text());
+    m_dm.RunWithProgress(u"正在计算账簿余额…"_s, [&] { m_dm.OpenQuery(Books, sql); });
     BookGrid->SetFooterText(0, u"共 "_s + QString::number(Books.recordCount()) + u" 个账簿"_s);
 }

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TReportGrid;
 class TShareDM;
 
@@ -21,6 +22,9 @@ public:
 
     void LoadBooks();
     int LoadCount() const { return m_loadCount; }
+    // Typing in 账簿筛选 reloads once the typing pauses (or at Enter), never per keystroke.
+    void edAccountInfoChange();
+    static constexpr int TypingPauseMs = 200;
     TQuery Books;
     TReportGrid *BookGrid = nullptr;
     QLabel *SpTBXLabel1 = nullptr;
@@ -30,5 +34,6 @@ public:
 private:
     TShareDM &m_dm;
     IWorkbench &m_workbench;
+    QTimer *m_typingPause = nullptr;
     int m_loadCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "DisplayFormat.h"
 #include "FilterList.h"
+#include "ReportQueries.h"
 #include "ReportStatements.h"
 
 #include <QEvent>
@@ -138,22 +139,18 @@ void TFrameFinanceStat::RefreshSummary()
         TShareDM::SetControlsHint({h.cap, h.value}, text);
     }
 
-    const TLoginUser &user = m_dm.LoginUser();
-    const QStringList statements =
-        ReportStatements::PeriodSummaryFor(m_kind, d, user.RestrictMoney(), user.RestrictGetPay());
-    const QList<QList<QPair<QString, QLabel *>>> targets = {
-        {{u"MoneyIn"_s, lblMoneyIn}, {u"MoneyOut"_s, lblMoneyOut}},
-        {{u"MoneyBalance"_s, lblMoneyBalance}},
-        {{u"GetSum"_s, lblGetSum}, {u"PaySum"_s, lblPaySum}},
-        {{u"GetMoney"_s, lblGetRealSum}, {u"PayMoney"_s, lblPayRealSum}},
-        {{u"GetBalanceSum"_s, lblGetBalance}, {u"PayBalanceSum"_s, lblPayBalance}},
+    const QStringList statements = ReportQueries::PeriodSummary(m_dm, m_kind, d);
+    const QList<QStringList> columns = ReportQueries::PeriodSummaryColumns();
+    const QList<QList<QLabel *>> targets = {
+        {lblMoneyIn, lblMoneyOut},   {lblMoneyBalance},          {lblGetSum, lblPaySum},
+        {lblGetRealSum, lblPayRealSum}, {lblGetBalance, lblPayBalance},
     };
     for (qsizetype i = 0; i < statements.size(); ++i) {
         m_dm.OpenQuery(m_dm.ADOQueryTemp, statements.at(i));
         if (m_dm.ADOQueryTemp.isEmpty())
             continue; // a failed statement leaves its figures as they were
-        for (const auto &[field, label] : targets.at(i))
-            label->setText(currencyText(m_dm.ADOQueryTemp.fieldValue(field).toDouble()));
+        for (qsizetype j = 0; j < targets.at(i).size(); ++j)
+            targets.at(i).at(j)->setText(currencyText(m_dm.ADOQueryTemp.fieldValue(columns.at(i).at(j)).toDouble()));
     }
     m_dm.ADOQueryTemp.close();
 }

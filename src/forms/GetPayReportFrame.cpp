@@ -2,7 +2,7 @@
 
 #include "DataModule.h"
 #include "ReportGrid.h"
-#include "ReportStatements.h"
+#include "ReportQueries.h"
 
 
 using namespace Qt::StringLiterals;
@@ -24,6 +24,7 @@ TFrameGetPayReport::TFrameGetPayReport(TShareDM &dm, QWidget *parent)
     AddReportColumn(u"GetPayBalance"_s, u"尚欠"_s, 60, TGridColumn::FooterSum, money);
     AddReportColumn(u"GetPayClerk"_s, u"业务员"_s, 50);
     AddReportColumn(u"GetPayRemark"_s, u"备注"_s, 150);
+    ADOQueryGetPayReport.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryGetPayReport);
     DBGridEh1->SetRowColorFunction([](const TRecordSet &rows, int row) {
         return rows.value(row, u"GetPayKind"_s).toString() == u"待收记账"_s ? QColor(0, 0, 255) : QColor(255, 0, 0);
@@ -34,10 +35,9 @@ void TFrameGetPayReport::RefreshReport()
 {
     ++m_refreshCount;
     const QVariant mark = ADOQueryGetPayReport.bookmark();
-    const TLoginUser &user = m_dm.LoginUser();
-    m_dm.OpenQuery(ADOQueryGetPayReport,
-                   ReportStatements::GetPayReport(FilterList.value(u"GetPayFilter"_s) + user.RestrictGetPay(),
-                                                  FilterList.value(u"MoneyFilter"_s) + user.RestrictMoney()));
+    const QString sql = ReportQueries::GetPayReport(m_dm, FilterList.value(u"GetPayFilter"_s),
+                                                    FilterList.value(u"MoneyFilter"_s));
+    m_dm.RunWithProgress(u"正在读取待收待付单据…"_s, [&] { m_dm.OpenQuery(ADOQueryGetPayReport, sql); });
     ShowRowCount(ADOQueryGetPayReport.recordCount());
     ADOQueryGetPayReport.gotoBookmark(mark);
 }

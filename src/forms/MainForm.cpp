@@ -10,6 +10,7 @@
 #include "MoneyEditorForm.h"
 #include "MoneySearchForm.h"
 #include "MoneyReportFrame.h"
+#include "ReportQueries.h"
 #include "Schema.h"
 #include "Skins.h"
 #include "SoftSettingForm.h"
@@ -609,15 +610,14 @@ void TFormMain::SpTBXTabControl1ActiveTabChange(int)
 void TFormMain::SpTBXMonthDate1DateChanged(const QDate &date)
 {
     m_selectedDate = date;
-    const QString d = SqlText::DateText(date);
-    const QString a = u" and "_s;
-    TFrameMoneyReport1->FilterList.setValue(u"MoneyBaseFilter"_s, QString());
-    TFrameMoneyReport1->FilterList.setValue(u"MoneyDateFilter"_s, SqlText::OnDateCondition(u"MoneyDate"_s, d, a));
-    TFrameGetPayReport1->FilterList.setValue(u"GetPayFilter"_s, SqlText::OnDateCondition(u"GetPayDate"_s, d, a));
-    TFrameGetPayReport1->FilterList.setValue(u"MoneyFilter"_s, SqlText::UpToDateCondition(u"MoneyDate"_s, d, a));
-    TFrameCustomStat1->FilterList.setValue(u"MoneyBaseFilter"_s, QString());
-    TFrameCustomStat1->FilterList.setValue(u"MoneyDateFilter"_s, SqlText::UpToDateCondition(u"MoneyDate"_s, d, a));
-    TFrameCustomStat1->FilterList.setValue(u"GetPayRecordFilter"_s, SqlText::UpToDateCondition(u"GetPayDate"_s, d, a));
+    const ReportQueries::TCalendarFilters f = ReportQueries::CalendarFilters(date);
+    TFrameMoneyReport1->FilterList.setValue(u"MoneyBaseFilter"_s, f.MoneyBaseFilter);
+    TFrameMoneyReport1->FilterList.setValue(u"MoneyDateFilter"_s, f.MoneyDateFilter);
+    TFrameGetPayReport1->FilterList.setValue(u"GetPayFilter"_s, f.GetPayFilter);
+    TFrameGetPayReport1->FilterList.setValue(u"MoneyFilter"_s, f.MoneyFilter);
+    TFrameCustomStat1->FilterList.setValue(u"MoneyBaseFilter"_s, f.StatMoneyBaseFilter);
+    TFrameCustomStat1->FilterList.setValue(u"MoneyDateFilter"_s, f.StatMoneyDateFilter);
+    TFrameCustomStat1->FilterList.setValue(u"GetPayRecordFilter"_s, f.StatGetPayRecordFilter);
     if (m_dm.LoggedIn() && !m_reloadPending) {
         // The calendar may report one pick twice; the reports reload once per pick.
         m_reloadPending = true;
@@ -651,6 +651,11 @@ void TFormMain::customEvent(QEvent *event)
 {
     if (int(event->type()) != WM_REFRESHSTAT) {
         QMainWindow::customEvent(event);
+        return;
+    }
+    if (m_dm.IsBusy()) {
+        // Arrived while a long report lets its progress dialog breathe: once it is done.
+        QTimer::singleShot(50, this, &TFormMain::PostRefreshStat);
         return;
     }
     TFrameFinanceStat1->RefreshSummary();

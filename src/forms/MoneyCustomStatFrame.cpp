@@ -2,7 +2,7 @@
 
 #include "DataModule.h"
 #include "ReportGrid.h"
-#include "ReportStatements.h"
+#include "ReportQueries.h"
 
 
 using namespace Qt::StringLiterals;
@@ -13,6 +13,7 @@ TFrameCustomStat::TFrameCustomStat(TShareDM &dm, QWidget *parent)
     // Printing and the grouping dialog are not in this version yet.
     NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
     NotYet(btnSearch, u"分组统计的条件设置将在后续版本中提供"_s);
+    ADOQueryMoneyStat.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryMoneyStat);
 }
 
@@ -20,20 +21,14 @@ void TFrameCustomStat::BuildStatistics()
 {
     ++m_buildCount;
     const QVariant mark = ADOQueryMoneyStat.bookmark();
-    QString m = FilterList.value(u"MoneyBaseFilter"_s);
-    QString g = FilterList.value(u"GetPayRecordFilter"_s);
-    const TLoginUser &user = m_dm.LoginUser();
-    m += user.RestrictMoney();
-    g += user.RestrictGetPay();
-    bool ok = false;
-    const int statType = FilterList.value(u"StatType"_s).toInt(&ok);
-    const QString userStatField = FilterList.value(u"UserStatField"_s);
-    const ReportStatements::TStatGrouping grouping = ReportStatements::StatGrouping(ok ? statType : 0, userStatField);
+    ReportStatements::TStatGrouping grouping;
+    const QString sql = ReportQueries::CustomStatistics(m_dm, FilterList, &grouping);
     FilterList.setValue(u"StatField"_s, grouping.StatField);
     FilterList.setValue(u"StatGroup"_s, grouping.StatGroup);
     FilterList.setValue(u"StatFieldAs"_s, grouping.StatFieldAs);
-    m_dm.OpenQuery(ADOQueryMoneyStat,
-                   ReportStatements::CustomStatistics(m + FilterList.value(u"MoneyDateFilter"_s), g, grouping));
+    m_dm.RunWithProgress(u"正在统计…"_s, [&] { m_dm.OpenQuery(ADOQueryMoneyStat, sql); });
+    if (ADOQueryMoneyStat.wasReused())
+        return; // same statement, same data: the grid stays as the user left it
 
     // The columns follow the grouping: a column whose field the result lacks is left out.
     DBGridEh1->ClearColumns();

@@ -5,6 +5,7 @@
 #include "MoneyReport.h"
 #include "MoneySearchForm.h"
 #include "ReportGrid.h"
+#include "ReportStatements.h"
 
 #include <QPushButton>
 
@@ -15,19 +16,15 @@ TFrameMoneyReport::TFrameMoneyReport(TShareDM &dm, QWidget *parent)
 {
     // Printing comes with the report builder.
     NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
-    const QString money = u"#,##0.00"_s;
-    AddReportColumn(u"MoneySerial"_s, u"单据编号"_s, 80, TGridColumn::FooterStatic, QString(), u"SZ-20261231001"_s);
-    AddReportColumn(u"MoneyDate"_s, u"单据日期"_s, 70, TGridColumn::FooterNone, QString(), u"2026-12-31"_s);
-    AddReportColumn(u"MoneyBook"_s, u"账簿名称"_s, 80);
-    AddReportColumn(u"MoneyUser"_s, u"客户名称"_s, 100);
-    AddReportColumn(u"MoneyIn"_s, u"收入"_s, 60, TGridColumn::FooterSum, money);
-    AddReportColumn(u"MoneyOut"_s, u"支出"_s, 60, TGridColumn::FooterSum, money);
-    AddReportColumn(u"MoneySum2"_s, u"合计"_s, 60, TGridColumn::FooterSum, money);
-    AddReportColumn(u"MoneyBalance"_s, u"累计"_s, 60, TGridColumn::FooterNone, money);
-    AddReportColumn(u"MoneyClerk"_s, u"业务员"_s, 50);
-    AddReportColumn(u"MoneyReason"_s, u"收支种类"_s, 80);
-    AddReportColumn(u"MoneyPay"_s, u"支付方式"_s, 70);
-    AddReportColumn(u"MoneyRemark"_s, u"备注"_s, 150);
+    // The first column's footer is the row count.
+    bool first = true;
+    for (const ReportStatements::TReportColumn &c : ReportStatements::MoneyReportColumns()) {
+        AddReportColumn(c.Field, c.Title, c.Width,
+                        first ? TGridColumn::FooterStatic : (c.Sum ? TGridColumn::FooterSum : TGridColumn::FooterNone),
+                        c.Money ? u"#,##0.00"_s : QString(), c.Sample);
+        first = false;
+    }
+    ADOQueryMoneyReport.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryMoneyReport);
     // Whole rows in blue for income, red for expense.
     DBGridEh1->SetRowColorFunction([](const TRecordSet &rows, int row) {
@@ -49,7 +46,8 @@ void TFrameMoneyReport::RefreshReport()
     ++m_refreshCount;
     const QVariant mark = ADOQueryMoneyReport.bookmark();
     const QString base = FilterList.value(u"MoneyBaseFilter"_s) + m_dm.LoginUser().RestrictMoney();
-    OpenMoneyReport(m_dm, ADOQueryMoneyReport, base, FilterList.value(u"MoneyDateFilter"_s));
+    const QString date = FilterList.value(u"MoneyDateFilter"_s);
+    m_dm.RunWithProgress(u"正在读取收支单据…"_s, [&] { OpenMoneyReport(m_dm, ADOQueryMoneyReport, base, date); });
     ShowRowCount(ADOQueryMoneyReport.recordCount());
     ADOQueryMoneyReport.gotoBookmark(mark);
 }

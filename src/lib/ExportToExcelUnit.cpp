@@ -78,11 +78,30 @@ bool IsWide(char32_t u)
         || (u >= 0xFFE0 && u <= 0xFFE6) || (u >= 0x1F300 && u <= 0x1F64F) || (u >= 0x20000 && u <= 0x3FFFD);
 }
 
-// Width of the widest line in character cells, a CJK character counting 2.
+// Width of the widest line in character cells, a CJK character counting 2, fed one character
+// at a time.
+class LineUnits
+{
+public:
+    void add(char32_t u)
+    {
+        if (u == U'\n') {
+            m_widest = std::max(m_widest, m_line);
+            m_line = 0;
+        } else if (u != U'\r') {
+            m_line += IsWide(u) ? 2 : 1;
+        }
+    }
+    int result() const { return std::max(m_widest, m_line); }
+
+private:
+    int m_widest = 0;
+    int m_line = 0;
+};
+
 int TextUnits(const QString &text)
 {
-    int widest = 0;
-    int line = 0;
+    LineUnits units;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t u = text.at(i).unicode();
@@ -90,33 +109,64 @@ int TextUnits(const QString &text)
             u = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
             ++i;
         }
-        if (u == U'\n') {
-            widest = std::max(widest, line);
-            line = 0;
-        } else if (u != U'\r') {
-            line += IsWide(u) ? 2 : 1;
-        }
+        units.add(u);
     }
-    return std::max(widest, line);
+    return units.result();
+}
+
+// The same for UTF-8 as the database stores it.
+int TextUnits(QUtf8StringView text)
+{
+    LineUnits units;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        char32_t u = p[i];
+        int length = 1;
+        if (u >= 0xF0 && i + 3 < n) {
+            u = ((u & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
+            length = 4;
+        } else if (u >= 0xE0 && i + 2 < n) {
+            u = ((u & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            length = 3;
+        } else if (u >= 0xC0 && i + 1 < n) {
+            u = ((u & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            length = 2;
+        }
+        i += length;
+        units.add(u);
+    }
+    return units.result();
 }
 
 // Only the exact "yyyy-MM-dd" form the program stores dates in.
-QDate ParseStoredDate(const QString &text)
+template<typename Char>
+QDate ParseStoredDate(const Char *text, qsizetype size)
 {
-    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+    if (size != 10 || text[4] != Char('-') || text[7] != Char('-'))
         return {};
     int parts[3] = { 0, 0, 0 };
     const int starts[3] = { 0, 5, 8 };
     const int lengths[3] = { 4, 2, 2 };
     for (int p = 0; p < 3; ++p) {
         for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
-            const char16_t ch = text.at(i).unicode();
-            if (ch < u'0' || ch > u'9')
+            const auto ch = text[i];
+            if (ch < Char('0') || ch > Char('9'))
                 return {};
-            parts[p] = parts[p] * 10 + (ch - u'0');
+            parts[p] = parts[p] * 10 + int(ch - Char('0'));
         }
     }
     return QDate(parts[0], parts[1], parts[2]);
+}
+
+QDate ParseStoredDate(const QString &text)
+{
+    return ParseStoredDate(text.utf16(), text.size());
+}
+
+QDate ParseStoredDate(QUtf8StringView text)
+{
+    return ParseStoredDate(text.data(), text.size());
 }
 
 bool IsInteger(int typeId)
@@ -207,6 +257,30 @@ ColumnPlan PlanColumn(const TRecordSet &rows, int field)
     bool sawDate = false;
     bool onlyDates = true;
     const int count = rows.recordCount();
+    const TColumnData &data = rows.columnData(field);
+    // Columns of one kind are read in place; only a mixed column goes through variants.
+    switch (data.kind()) {
+    case TColumnData::Empty:
+    case TColumnData::Integer:
+        plan.numberKind = sawFloating ? Kind::Money : Kind::General;
+        return plan;
+    case TColumnData::Real:
+        for (std::size_t r = 0; r < data.size() && allCents; ++r)
+            allCents = data.isNull(r) || HasAtMostCents(data.number(r));
+        plan.numberKind = allCents ? Kind::Money : Kind::General;
+        return plan;
+    case TColumnData::Text:
+        for (std::size_t r = 0; r < data.size() && onlyDates; ++r) {
+            if (data.isNull(r))
+                continue;
+            onlyDates = ParseStoredDate(data.textView(r)).isValid();
+            sawDate = true;
+        }
+        plan.storedDates = sawDate && onlyDates;
+        return plan;
+    case TColumnData::Mixed:
+        break;
+    }
     for (int r = 0; r < count; ++r) {
         const QVariant &v = rows.fetchedValue(r, field);
         if (v.isNull())
@@ -264,6 +338,19 @@ public:
         return LXW_NO_ERROR;
     }
 
+    // A stored text cell: its bytes go to the sheet as they are, unless the cell limit cuts it.
+    lxw_error writeText(int row, int col, QUtf8StringView text, int *units)
+    {
+        // A UTF-16 unit takes at least one byte, so a short byte string is within the limit.
+        if (text.size() > kMaxCellText)
+            return writeText(row, col, text.toString(), units);
+        *units = TextUnits(text);
+        if (text.isEmpty())
+            return writeBlank(row, col);
+        return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col),
+            reinterpret_cast<const char *>(text.data()), format(Kind::General, col));
+    }
+
     lxw_error writeText(int row, int col, const QString &text, int *units)
     {
         const QString cell = CellText(text);
@@ -277,6 +364,45 @@ public:
     lxw_error writeBlank(int row, int col)
     {
         return worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), format(Kind::General, col));
+    }
+
+    // The cell of fetched row `r` of a column stored in one kind.
+    lxw_error writeCell(int row, int col, const TColumnData &data, std::size_t r, const ColumnPlan &plan, int *units)
+    {
+        *units = 0;
+        if (data.isNull(r))
+            return writeBlank(row, col);
+        switch (data.kind()) {
+        case TColumnData::Real: {
+            const double d = data.number(r);
+            if (!std::isfinite(d))
+                return writeText(row, col, SqlTextOf(d), units);
+            *units = NumberUnits(d, plan.numberKind);
+            return worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), d, format(plan.numberKind, col));
+        }
+        case TColumnData::Integer: {
+            const qint64 n = data.integer(r);
+            if (n < -kExactIntegerLimit || n > kExactIntegerLimit)
+                return writeText(row, col, QString::number(n), units);
+            *units = NumberUnits(double(n), plan.numberKind);
+            return worksheet_write_number(
+                m_sheet, lxw_row_t(row), lxw_col_t(col), double(n), format(plan.numberKind, col));
+        }
+        case TColumnData::Text: {
+            const QUtf8StringView text = data.textView(r);
+            if (plan.storedDates) {
+                lxw_datetime when = ToLxw(ParseStoredDate(text));
+                if (InExcelDateRange(ParseStoredDate(text))) {
+                    *units = 10;
+                    return worksheet_write_datetime(
+                        m_sheet, lxw_row_t(row), lxw_col_t(col), &when, format(Kind::Date, col));
+                }
+            }
+            return writeText(row, col, text, units);
+        }
+        default:
+            return writeValue(row, col, data.get(r), plan, units);
+        }
     }
 
     lxw_error writeValue(int row, int col, const QVariant &v, const ColumnPlan &plan, int *units)
@@ -316,6 +442,7 @@ public:
     }
 
 private:
+    static QString SqlTextOf(double d) { return QVariant(d).toString(); }
     static bool IsCentredColumn(int col) { return col == 2 || col == 3; } // C:D
 
     static lxw_format *NewFormat(lxw_workbook *book, const QByteArray &font, bool centred)
@@ -366,8 +493,10 @@ QString ExcelColumnName(int column1Based)
 }
 
 bool ExportRecordSet(const TRecordSet &rows, const QList<ExportColumn> &columns, const QString &fileName,
-    QString *error, const QString &fontName)
+    QString *error, const QString &fontName, const ExportProgress &progress, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     if (columns.isEmpty()) {
         SetError(error, u"没有要导出的列。"_s);
         return false;
@@ -431,13 +560,20 @@ bool ExportRecordSet(const TRecordSet &rows, const QList<ExportColumn> &columns,
         = fontName.trimmed().isEmpty() || fontName.size() > kMaxFontName ? u"宋体"_s : fontName.trimmed();
 
     const CNumericLocale cLocale;
-    lxw_workbook *book = workbook_new(partName.constData());
+    // Rows go to a scratch file beside the target as they are written (not to /tmp, which may be
+    // memory), so a million rows take no more memory than ten.
+    QByteArray scratchDir = QFile::encodeName(target.absolutePath());
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = scratchDir.data();
+    lxw_workbook *book = workbook_new_opt(partName.constData(), &options);
     if (!book) {
         SetError(error, u"无法创建工作簿。"_s);
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr); // "Sheet1", as Excel names it
     lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    bool stopped = false;
     if (err == LXW_NO_ERROR) {
         SheetWriter writer(book, sheet, font.toUtf8());
         const int columnCount = int(columns.size());
@@ -446,17 +582,36 @@ bool ExportRecordSet(const TRecordSet &rows, const QList<ExportColumn> &columns,
             err = writer.writeText(0, c, columns.at(c).Title, &units);
             plans[std::size_t(c)].units = units;
         }
+        std::vector<const TColumnData *> data;
+        for (const ColumnPlan &plan : plans)
+            data.push_back(&rows.columnData(plan.field));
         const int rowCount = rows.recordCount();
+        constexpr int kProgressRows = 2000;
         for (int r = 0; r < rowCount && err == LXW_NO_ERROR; ++r) {
+            if (progress && r % kProgressRows == 0 && !progress(r, rowCount)) {
+                stopped = true;
+                break;
+            }
             for (int c = 0; c < columnCount && err == LXW_NO_ERROR; ++c) {
                 ColumnPlan &plan = plans[std::size_t(c)];
                 int units = 0;
-                err = writer.writeValue(r + 1, c, rows.fetchedValue(r, plan.field), plan, &units);
+                err = writer.writeCell(r + 1, c, *data[std::size_t(c)], std::size_t(r), plan, &units);
                 plan.units = std::max(plan.units, units);
             }
         }
-        if (err == LXW_NO_ERROR)
+        if (err == LXW_NO_ERROR && !stopped)
             err = writer.formatColumns(plans);
+        if (err == LXW_NO_ERROR && !stopped && progress && !progress(rowCount, rowCount))
+            stopped = true;
+    }
+    if (stopped) {
+        // Not assembled at all: the scratch data goes with the workbook and the part file with
+        // its QTemporaryFile.
+        lxw_workbook_free(book);
+        if (cancelled)
+            *cancelled = true;
+        SetError(error, u"导出已取消。"_s);
+        return false;
     }
     // Closing also frees the workbook, so it happens even after a failed write.
     const lxw_error closed = workbook_close(book);

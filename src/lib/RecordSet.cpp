@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 QVariant TColumnData::get(std::size_t row) const
 {
-    if (m_null[row])
+    if (isNull(row))
         return QVariant();
     switch (m_kind) {
     case Integer:
@@ -23,7 +25,7 @@ QVariant TColumnData::get(std::size_t row) const
     case Real:
         return QVariant(m_reals[row]);
     case Text:
-        return QVariant(m_texts[row]);
+        return QVariant(textView(row).toString());
     case Mixed:
         return m_variants[row];
     case Empty:
@@ -34,7 +36,7 @@ QVariant TColumnData::get(std::size_t row) const
 
 double TColumnData::number(std::size_t row) const
 {
-    if (m_null[row])
+    if (isNull(row))
         return 0.0;
     switch (m_kind) {
     case Integer:
@@ -50,6 +52,33 @@ double TColumnData::number(std::size_t row) const
     }
 }
 
+QUtf8StringView TColumnData::textView(std::size_t row) const
+{
+    if (m_kind != Text || isNull(row))
+        return {};
+    const std::size_t start = textStart(row);
+    return QUtf8StringView(m_bytes.data() + start, qsizetype(m_ends[row] - start - 1));
+}
+
+QString TColumnData::text(std::size_t row) const
+{
+    if (isNull(row))
+        return QString();
+    switch (m_kind) {
+    case Text:
+        return textView(row).toString();
+    case Integer:
+        return QString::number(m_ints[row]);
+    case Real:
+        return SqlText::PlainNumber(m_reals[row]);
+    case Mixed:
+        return m_variants[row].toString();
+    case Empty:
+        break;
+    }
+    return QString();
+}
+
 void TColumnData::fillTo(std::size_t rows)
 {
     switch (m_kind) {
@@ -60,7 +89,12 @@ void TColumnData::fillTo(std::size_t rows)
         m_reals.resize(rows);
         break;
     case Text:
-        m_texts.resize(rows);
+        while (m_ends.size() < rows) {
+            m_bytes.push_back('\0');
+            m_ends.push_back(quint32(m_bytes.size()));
+        }
+        m_ends.resize(rows);
+        m_bytes.resize(m_ends.empty() ? 0 : m_ends.back());
         break;
     case Mixed:
         m_variants.resize(rows);
@@ -73,25 +107,32 @@ void TColumnData::fillTo(std::size_t rows)
 void TColumnData::becomeMixed()
 {
     std::vector<QVariant> variants;
-    variants.reserve(m_null.capacity());
+    variants.reserve(m_size);
     for (std::size_t r = 0; r < size(); ++r)
         variants.push_back(get(r));
     m_variants = std::move(variants);
     m_ints = {};
     m_reals = {};
-    m_texts = {};
+    m_bytes = {};
+    m_ends = {};
     m_kind = Mixed;
 }
 
 void TColumnData::reserve(std::size_t rows)
 {
-    m_null.reserve(rows);
+    if (m_kind == Integer)
+        m_ints.reserve(rows);
+    else if (m_kind == Real)
+        m_reals.reserve(rows);
 }
 
 void TColumnData::appendNull()
 {
+    if (m_null.empty())
+        m_null.assign(m_size, false);
     m_null.push_back(true);
-    fillTo(m_null.size());
+    ++m_size;
+    fillTo(m_size);
 }
 
 void TColumnData::appendInteger(qint64 value)
@@ -107,11 +148,11 @@ void TColumnData::appendInteger(qint64 value)
     if (m_kind != Integer) {
         if (m_kind != Mixed)
             becomeMixed();
-        m_null.push_back(false);
+        appendedValue();
         m_variants.emplace_back(qlonglong(value));
         return;
     }
-    m_null.push_back(false);
+    appendedValue();
     m_ints.push_back(value);
 }
 
@@ -130,29 +171,42 @@ void TColumnData::appendReal(double value)
     if (m_kind != Real) {
         if (m_kind != Mixed)
             becomeMixed();
-        m_null.push_back(false);
+        appendedValue();
         m_variants.emplace_back(value);
         return;
     }
-    m_null.push_back(false);
+    appendedValue();
     m_reals.push_back(value);
 }
 
-void TColumnData::appendText(QString value)
+void TColumnData::appendText(const char *bytes, qsizetype size)
 {
+    if (size < 0)
+        size = qsizetype(std::strlen(bytes));
     if (m_kind == Empty) {
         m_kind = Text;
-        fillTo(size());
+        fillTo(this->size());
     }
+    // Offsets are 32-bit: a column past 4 GB of text keeps its cells as variants instead.
+    if (m_kind == Text && m_bytes.size() + std::size_t(size) + 1 > std::numeric_limits<quint32>::max())
+        becomeMixed();
     if (m_kind != Text) {
         if (m_kind != Mixed)
             becomeMixed();
-        m_null.push_back(false);
-        m_variants.emplace_back(std::move(value));
+        appendedValue();
+        m_variants.emplace_back(QString::fromUtf8(bytes, size));
         return;
     }
-    m_null.push_back(false);
-    m_texts.push_back(std::move(value));
+    appendedValue();
+    m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+    m_bytes.push_back('\0');
+    m_ends.push_back(quint32(m_bytes.size()));
+}
+
+void TColumnData::appendText(const QString &value)
+{
+    const QByteArray bytes = value.toUtf8();
+    appendText(bytes.constData(), bytes.size());
 }
 
 void TColumnData::append(const QVariant &value)
@@ -187,17 +241,21 @@ void TColumnData::append(const QVariant &value)
             becomeMixed();
         }
     }
-    m_null.push_back(false);
+    appendedValue();
     m_variants.push_back(value);
 }
 
 void TColumnData::keep(const std::vector<bool> &flags)
 {
     std::size_t out = 0;
+    std::size_t byteOut = 0;
+    std::size_t textEnd = 0; // where row r's text begins in the buffer as it was
     for (std::size_t r = 0; r < size(); ++r) {
+        const std::size_t start = textEnd;
+        if (m_kind == Text)
+            textEnd = m_ends[r];
         if (!flags[r])
             continue;
-        m_null[out] = m_null[r];
         switch (m_kind) {
         case Integer:
             m_ints[out] = m_ints[r];
@@ -205,18 +263,27 @@ void TColumnData::keep(const std::vector<bool> &flags)
         case Real:
             m_reals[out] = m_reals[r];
             break;
-        case Text:
-            m_texts[out] = std::move(m_texts[r]);
+        case Text: {
+            // Moving down only: the kept bytes never overtake the ones still to be read.
+            const std::size_t length = textEnd - start;
+            std::memmove(m_bytes.data() + byteOut, m_bytes.data() + start, length);
+            byteOut += length;
+            m_ends[out] = quint32(byteOut);
             break;
+        }
         case Mixed:
             m_variants[out] = std::move(m_variants[r]);
             break;
         case Empty:
             break;
         }
+        if (!m_null.empty())
+            m_null[out] = m_null[r];
         ++out;
     }
-    m_null.resize(out);
+    if (!m_null.empty())
+        m_null.resize(out);
+    m_size = out;
     fillTo(out);
 }
 
@@ -248,15 +315,15 @@ int compareVariants(const QVariant &a, const QVariant &b)
 
 int TColumnData::compare(std::size_t a, std::size_t b) const
 {
-    if (m_null[a] || m_null[b])
-        return int(!m_null[a]) - int(!m_null[b]);
+    if (isNull(a) || isNull(b))
+        return int(!isNull(a)) - int(!isNull(b));
     switch (m_kind) {
     case Integer:
         return m_ints[a] < m_ints[b] ? -1 : (m_ints[a] > m_ints[b] ? 1 : 0);
     case Real:
         return m_reals[a] < m_reals[b] ? -1 : (m_reals[a] > m_reals[b] ? 1 : 0);
     case Text:
-        return m_texts[a].compare(m_texts[b], Qt::CaseInsensitive);
+        return QAnyStringView::compare(textView(a), textView(b), Qt::CaseInsensitive);
     case Mixed:
         return compareVariants(m_variants[a], m_variants[b]);
     case Empty:
@@ -422,6 +489,25 @@ double TRecordSet::number(int row, int column) const
     return m_columns[std::size_t(column)].number(std::size_t(m_order[std::size_t(row)]));
 }
 
+TColumnData::Kind TRecordSet::kind(int column) const
+{
+    return column < 0 || column >= fieldCount() ? TColumnData::Empty : m_columns[std::size_t(column)].kind();
+}
+
+bool TRecordSet::isNull(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        return true;
+    return m_columns[std::size_t(column)].isNull(std::size_t(m_order[std::size_t(row)]));
+}
+
+QString TRecordSet::text(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        return QString();
+    return m_columns[std::size_t(column)].text(std::size_t(m_order[std::size_t(row)]));
+}
+
 bool TRecordSet::sort(const QString &order)
 {
     const QString s = order.trimmed();
@@ -443,10 +529,26 @@ bool TRecordSet::sort(const QString &order)
         return false;
     resetOrder();
     const TColumnData &data = m_columns[std::size_t(column)];
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int x, int y) {
-        const int c = data.compare(std::size_t(x), std::size_t(y));
-        return descending ? c > 0 : c < 0;
-    });
+    if (data.kind() == TColumnData::Text) {
+        // Texts are converted once for the sort rather than at every comparison.
+        std::vector<QString> texts(data.size());
+        for (std::size_t r = 0; r < texts.size(); ++r)
+            texts[r] = data.textView(r).toString();
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int x, int y) {
+            const std::size_t a = std::size_t(x), b = std::size_t(y);
+            int c;
+            if (data.isNull(a) || data.isNull(b))
+                c = int(!data.isNull(a)) - int(!data.isNull(b));
+            else
+                c = texts[a].compare(texts[b], Qt::CaseInsensitive);
+            return descending ? c > 0 : c < 0;
+        });
+    } else {
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int x, int y) {
+            const int c = data.compare(std::size_t(x), std::size_t(y));
+            return descending ? c > 0 : c < 0;
+        });
+    }
     m_sortOrder = descending ? name + u" DESC"_s : name;
     return true;
 }
@@ -474,6 +576,18 @@ int TRecordSet::findBookmark(const QVariant &bookmark) const
 {
     if (!bookmark.isValid() || bookmark.isNull())
         return -1;
+    if (m_keyColumn >= 0 && m_columns[std::size_t(m_keyColumn)].kind() == TColumnData::Integer
+        && compareVariants(QVariant(bookmark.toLongLong()), bookmark) == 0) {
+        // The usual key: compare integers without making a variant per row.
+        const TColumnData &keys = m_columns[std::size_t(m_keyColumn)];
+        const qint64 wanted = bookmark.toLongLong();
+        for (int r = 0; r < recordCount(); ++r) {
+            const std::size_t f = std::size_t(m_order[std::size_t(r)]);
+            if (!keys.isNull(f) && keys.integer(f) == wanted)
+                return r;
+        }
+        return -1;
+    }
     for (int r = 0; r < recordCount(); ++r) {
         const QVariant v = m_keyColumn < 0 ? QVariant(m_order[std::size_t(r)]) : value(r, m_keyColumn);
         if (!v.isNull() && compareVariants(v, bookmark) == 0)
@@ -622,16 +736,19 @@ void TQuery::close()
 {
     const bool wasOpen = m_open;
     m_open = false;
+    m_stamp = TDataStamp();
     m_current = -1;
     m_rows.clear();
     if (wasOpen)
         Q_EMIT closed();
 }
 
-void TQuery::setResult(const QString &sql, TRecordSet rows)
+void TQuery::setResult(const QString &sql, TRecordSet rows, const TDataStamp &stamp)
 {
     m_sql = sql;
     m_rows = std::move(rows);
+    m_stamp = stamp;
+    m_reused = false;
     m_open = true;
     m_current = m_rows.recordCount() > 0 ? 0 : -1;
     Q_EMIT opened();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <QVariant>
 
 #include <memory>
@@ -12,23 +13,31 @@
 
 class QSqlQuery;
 
-// One column of a record set, stored by kind: integers, reals or texts in plain arrays (texts
-// that repeat share one string), or variants when a column mixes kinds.
+// One column of a record set, stored by kind: integers and reals in plain arrays, texts as the
+// database gave them (UTF-8, one after another in one buffer) and converted only when a cell is
+// shown, sorted or exported; variants only when a column mixes kinds.
 class TColumnData
 {
 public:
     enum Kind { Empty, Integer, Real, Text, Mixed };
 
     Kind kind() const { return m_kind; }
-    std::size_t size() const { return m_null.size(); }
-    bool isNull(std::size_t row) const { return m_null[row]; }
+    std::size_t size() const { return m_size; }
+    bool isNull(std::size_t row) const { return !m_null.empty() && m_null[row]; }
     QVariant get(std::size_t row) const;
     double number(std::size_t row) const; // 0 for null and text
+    qint64 integer(std::size_t row) const { return m_ints[row]; } // Integer columns only
+    // The stored bytes of a text cell, followed by a NUL; empty for null and other kinds.
+    QUtf8StringView textView(std::size_t row) const;
+    // A cell as text: texts converted, numbers in plain decimals, null empty.
+    QString text(std::size_t row) const;
 
     void appendNull();
     void appendInteger(qint64 value);
     void appendReal(double value);
-    void appendText(QString value);
+    // UTF-8 bytes (size may be -1 for a NUL-terminated text).
+    void appendText(const char *bytes, qsizetype size);
+    void appendText(const QString &value);
     void append(const QVariant &value);
     void reserve(std::size_t rows);
     // Keeps the rows whose flag is set.
@@ -40,12 +49,23 @@ public:
 private:
     void becomeMixed();
     void fillTo(std::size_t rows);
+    std::size_t textStart(std::size_t row) const { return row == 0 ? 0 : m_ends[row - 1]; }
+
+    // A cell with a value: counted, and flagged once the column has a null.
+    void appendedValue()
+    {
+        if (!m_null.empty())
+            m_null.push_back(false);
+        ++m_size;
+    }
 
     Kind m_kind = Empty;
-    std::vector<bool> m_null;
+    std::size_t m_size = 0;
+    std::vector<bool> m_null; // empty while the column has no null
     std::vector<qint64> m_ints;
     std::vector<double> m_reals;
-    std::vector<QString> m_texts;
+    std::vector<char> m_bytes;   // texts, each followed by a NUL (null cells hold just the NUL)
+    std::vector<quint32> m_ends; // per row: the offset just past its NUL
     std::vector<QVariant> m_variants;
 };
 
@@ -93,6 +113,13 @@ public:
     QVariant fetchedValue(int fetchedRow, int column) const;
     // The number in a cell (0 for null or text), without making a variant.
     double number(int row, int column) const;
+    // A cell as the grid and the export read it, without making a variant; rows in the current
+    // order, or in fetched order for the fetched* forms.
+    TColumnData::Kind kind(int column) const;
+    bool isNull(int row, int column) const;
+    QString text(int row, int column) const;
+    const TColumnData &columnData(int column) const { return m_columns[std::size_t(column)]; }
+    int fetchedRow(int row) const { return m_order[std::size_t(row)]; }
 
     // Stable sort on one field, "Name" or "Name DESC"; an empty order restores the fetched order.
     // Nulls sort first ascending. False (and no change) for an unknown field.
@@ -124,6 +151,17 @@ private:
 // backslash inside text are written as \t, \n, \r and \\.
 QString TsvCell(const QVariant &value);
 QString ToTsv(const TRecordSet &rows, const QStringList &fields = QStringList());
+
+// The state of the data a result was read from (see SqliteDataStamp): equal valid stamps mean
+// the data has not changed since.
+struct TDataStamp
+{
+    qint64 version = -1;
+    qint64 changes = -1;
+    qint64 connection = 0; // which opening of the file (a new connection counts changes anew)
+    bool isValid() const { return version >= 0 && changes >= 0; }
+    bool operator==(const TDataStamp &) const = default;
+};
 
 // A query component: the statement it was opened with (one line, the program's dialect), its
 // rows and a current row. Frames and dialogs own one each; TShareDM::OpenQuery runs them.
@@ -159,8 +197,16 @@ public:
 
     void close();
     // Used by TShareDM::OpenQuery: replaces statement and rows and moves to the first row.
-    void setResult(const QString &sql, TRecordSet rows);
+    void setResult(const QString &sql, TRecordSet rows, const TDataStamp &stamp = TDataStamp());
     void setStatement(const QString &sql) { m_sql = sql; }
+    // A report's query keeps its open result when it is opened again with the same statement
+    // over unchanged data (a tab switch, a repeated reload); scratch queries always re-run.
+    bool isReusable() const { return m_reusable; }
+    void setReusable(bool reusable) { m_reusable = reusable; }
+    TDataStamp stamp() const { return m_stamp; }
+    // Whether the last open kept the result it already had.
+    bool wasReused() const { return m_reused; }
+    void setReused(bool reused) { m_reused = reused; }
 
 Q_SIGNALS:
     void opened();
@@ -173,4 +219,7 @@ private:
     TRecordSet m_rows;
     bool m_open = false;
     int m_current = -1;
+    bool m_reusable = false;
+    bool m_reused = false;
+    TDataStamp m_stamp;
 };

@@ -27,6 +27,15 @@ QString BeforeDateCondition(const QString &field, const QString &dateText, const
 // " and «field»='«value»'" with the value quoted; the visibility filter and exact matches.
 QString EqualsCondition(const QString &field, const QString &value, const QString &prefix);
 
+// The date of a fragment written exactly as UpToDateCondition writes it for `field` with the
+// prefix " and "; an invalid date for any other text.
+QDate UpToDateOf(const QString &fragment, const QString &field);
+
+// Whether a condition fragment tests nothing but `columns`: besides them only literals (texts,
+// numbers, #dates#), operators, and/or/not/in/is/null/like/between and common functions of a
+// value. Anything else (another column, a subquery, a qualified name) gives false.
+bool TestsOnly(const QString &fragment, const QStringList &columns);
+
 // A number as plain decimal text with a point, no exponent and no grouping
 // (1234.5 -> "1234.5", 1e21 -> "1000000000000000000000").
 QString PlainNumber(double value);

@@ -2,7 +2,6 @@
 
 #include "RecordSet.h"
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
@@ -39,33 +38,6 @@ QMetaType::Type typeOfDeclaration(const char *declared)
         return QMetaType::QByteArray;
     return QMetaType::QString;
 }
-
-// Texts that repeat in a column (kinds, books, names) are made once and shared.
-class TextCache
-{
-public:
-    QString get(const char *bytes, int size)
-    {
-        if (m_disabled || size > 64)
-            return QString::fromUtf8(bytes, size);
-        const QByteArray key = QByteArray::fromRawData(bytes, size);
-        const auto it = m_map.constFind(key);
-        if (it != m_map.constEnd())
-            return it.value();
-        QString text = QString::fromUtf8(bytes, size);
-        if (m_map.size() >= 4096) {
-            m_disabled = true; // mostly distinct values: caching only costs
-            m_map.clear();
-            return text;
-        }
-        m_map.insert(QByteArray(bytes, size), text);
-        return text;
-    }
-
-private:
-    QHash<QByteArray, QString> m_map;
-    bool m_disabled = false;
-};
 
 } // namespace
 
@@ -113,26 +85,28 @@ bool ReadSqliteRows(const QSqlDatabase &db, const QString &sql, TRecordSet *rows
         fields.append(f);
     }
     rows->setFields(fields);
-    std::vector<TextCache> caches(std::size_t(columns > 0 ? columns : 0));
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             TColumnData &column = rows->column(c);
-            switch (sqlite3_column_type(stmt, c)) {
+            // One call into the statement per cell; the value is read on this thread only.
+            sqlite3_value *value = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER:
-                column.appendInteger(sqlite3_column_int64(stmt, c));
+                column.appendInteger(sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
-                column.appendReal(sqlite3_column_double(stmt, c));
+                column.appendReal(sqlite3_value_double(value));
                 break;
             case SQLITE_TEXT: {
-                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                column.appendText(caches[std::size_t(c)].get(bytes, sqlite3_column_bytes(stmt, c)));
+                // Kept as the engine gives it; converted when a cell is shown, sorted or exported.
+                const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                column.appendText(bytes, sqlite3_value_bytes(value));
                 break;
             }
             case SQLITE_BLOB:
-                column.append(QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                                  sqlite3_column_bytes(stmt, c))));
+                column.append(QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
+                                                  sqlite3_value_bytes(value))));
                 break;
             default:
                 column.appendNull();
@@ -153,4 +127,104 @@ bool ReadSqliteRows(const QSqlDatabase &db, const QString &sql, TRecordSet *rows
     sqlite3_finalize(stmt);
     rows->finishAppending();
     return true;
+}
+
+qint64 StepSqliteRows(const QSqlDatabase &db, const QString &sql, QString *error)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle) {
+        if (error)
+            *error = u"not an open SQLite connection"_s;
+        return -1;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        return -1;
+    }
+    if (!stmt)
+        return 0;
+    const int columns = sqlite3_column_count(stmt);
+    qint64 rows = 0;
+    // Something the compiler cannot prove unused, so every value is really read.
+    volatile quint64 sink = 0;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
+        quint64 seen = 0;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                seen += quint64(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                seen += quint64(sqlite3_column_double(stmt, c) != 0.0);
+                break;
+            case SQLITE_TEXT:
+                seen += quint64(sqlite3_column_bytes(stmt, c)) + quintptr(sqlite3_column_text(stmt, c));
+                break;
+            case SQLITE_BLOB:
+                seen += quint64(sqlite3_column_bytes(stmt, c)) + quintptr(sqlite3_column_blob(stmt, c));
+                break;
+            default:
+                break;
+            }
+        }
+        sink = sink + seen;
+    }
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        return -1;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+TDataStamp SqliteDataStamp(const QSqlDatabase &db)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle || !sqlite3_get_autocommit(handle))
+        return {};
+    TDataStamp stamp;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK && stmt
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        stamp.version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (stamp.version >= 0)
+        stamp.changes = sqlite3_total_changes64(handle);
+    return stamp;
+}
+
+namespace {
+
+int callProgressHandler(void *handler)
+{
+    return (*static_cast<std::function<bool()> *>(handler))() ? 0 : 1;
+}
+
+} // namespace
+
+void SetSqliteProgressHandler(const QSqlDatabase &db, std::function<bool()> *handler)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle)
+        return;
+    // About a millisecond of work between calls.
+    constexpr int kSteps = 20000;
+    if (handler && *handler)
+        sqlite3_progress_handler(handle, kSteps, &callProgressHandler, handler);
+    else
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+}
+
+bool SqliteWasInterrupted(const QSqlDatabase &db)
+{
+    sqlite3 *handle = handleOf(db);
+    return handle && sqlite3_errcode(handle) == SQLITE_INTERRUPT;
 }

@@ -215,4 +215,16 @@ std::unique_ptr<TShareDM> OpenFixture(const TProgramFolder &folder, bool exclusi
     return dm;
 }
 
+bool AsFirstVersion(const QString &file, int version, QString *error)
+{
+    RawConnection raw(file);
+    const QList<Schema::Object> objects = Schema::Current().objects;
+    // Later objects first: triggers and indexes go before their tables.
+    for (auto o = objects.crbegin(); o != objects.crend(); ++o) {
+        if (o->since > 1 && !raw.exec(u"DROP "_s + Schema::TypeName(o->type) + u' ' + o->name, error))
+            return false;
+    }
+    return raw.exec(u"PRAGMA user_version = "_s + QString::number(version), error);
+}
+
 } // namespace TestSupport

@@ -82,4 +82,8 @@ bool LogIn(TShareDM &dm, const QString &user);
 // the way the program itself holds it). Null with the reason in *error.
 std::unique_ptr<TShareDM> OpenFixture(const TProgramFolder &folder, bool exclusive = false, QString *error = nullptr);
 
+// Makes a data file (closed) look as the first schema version made it: the objects later
+// versions brought are gone and the version reads `version` (1, or 0 for a file made by hand).
+bool AsFirstVersion(const QString &file, int version = 1, QString *error = nullptr);
+
 } // namespace TestSupport

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ReportStatements.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class TFilterList;
+class TShareDM;
+
+// What each screen runs, made from the screen's inputs and the logged-in user's visibility, so
+// that the frames, the admin tool and the benchmark run the very same statements.
+namespace ReportQueries {
+
+// The filter fragments a calendar pick writes into the report frames: the vouchers of the day
+// (their balance brought forward), the receivables and payables of the day with what was settled
+// up to it, and the statistics up to it.
+struct TCalendarFilters
+{
+    QString MoneyBaseFilter, MoneyDateFilter; // income/expense report
+    QString GetPayFilter, MoneyFilter; // receivable/payable report
+    QString StatMoneyBaseFilter, StatMoneyDateFilter, StatGetPayRecordFilter; // statistics
+};
+TCalendarFilters CalendarFilters(const QDate &date);
+
+// The book overview up to `date`, the books filtered by a part of their name.
+QString BookHouse(const TShareDM &dm, const QDate &date, const QString &nameText);
+
+// The receivable/payable report for its two filter fragments.
+QString GetPayReport(const TShareDM &dm, const QString &getPayFilter, const QString &moneyFilter);
+
+// The five aggregates of a summary panel of `kind` (0 day, 1 month, 2 quarter) around `date`,
+// and the columns of each that the panel shows, in its row order.
+QStringList PeriodSummary(const TShareDM &dm, int kind, const QDate &date);
+QList<QStringList> PeriodSummaryColumns();
+
+// The custom statistics for the statistics frame's filter list (MoneyBaseFilter,
+// MoneyDateFilter, GetPayRecordFilter, StatType, UserStatField); *grouping receives the
+// grouping it used.
+QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportStatements::TStatGrouping *grouping);
+
+} // namespace ReportQueries

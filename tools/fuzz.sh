@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Fuzzes a bill reader with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer
+# (Debian's clang-14 and libclang-rt-14-dev).
+#   tools/fuzz.sh billtext|xlsx [SECONDS]   build build-fuzz and run the target for SECONDS
+#                                           (default 600), starting from the sample bills;
+#                                           new inputs go to build-fuzz/corpus-TARGET, a crash,
+#                                           leak or hang to build-fuzz/crash-*, timeout-*, leak-*
+# Keep a crasher as a test case: copy it into tests/data/bills/crashers/ (tst_billreader reads
+# every file there and expects a clean refusal or a bill).
+set -euo pipefail
+
+target="${1:-}"
+seconds="${2:-600}"
+case "$target" in
+billtext | xlsx) ;;
+*)
+    echo "usage: $0 billtext|xlsx [SECONDS]" >&2
+    exit 2
+    ;;
+esac
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-fuzz"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
+cmake -S "$root" -B "$build" -G Ninja -DQY_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" -j2 --target "fuzz_$target"
+
+corpus="$build/corpus-$target"
+mkdir -p "$corpus"
+seeds="$root/tests/data/bills"
+if [ "$target" = xlsx ]; then
+    cp -n "$seeds"/*.xlsx "$corpus"/ 2>/dev/null || true
+else
+    cp -n "$seeds"/*.csv "$corpus"/ 2>/dev/null || true
+fi
+cd "$build"
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+exec nice -n 10 "./tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 "$corpus"

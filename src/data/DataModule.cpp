@@ -662,6 +662,12 @@ bool TShareDM::ValueTaken(const QString &table, const QString &field, const QStr
 QString TShareDM::NextSerial(const QString &table, const QString &field, const QDate &date, const QString &prefix,
                              int digits)
 {
+    return NextDaySerial(DaySerials(table, field, date, prefix), prefix + date.toString(u"yyyyMMdd"_s), digits);
+}
+
+QStringList TShareDM::DaySerials(const QString &table, const QString &field, const QDate &date,
+                                 const QString &prefix)
+{
     const QString stem = prefix + date.toString(u"yyyyMMdd"_s);
     OpenQuery(m_scratch, u"select "_s + field + u" from "_s + table + u" where 0=0 "_s
                              + SqlText::InStrCondition(field, stem, u" and "_s) + u" Order by "_s + field
@@ -672,7 +678,7 @@ QString TShareDM::NextSerial(const QString &table, const QString &field, const Q
     for (int r = 0; column >= 0 && r < rows.recordCount(); ++r)
         serials << rows.value(r, column).toString();
     m_scratch.close();
-    return NextDaySerial(serials, stem, digits);
+    return serials;
 }
 
 bool TShareDM::SetUserKey(const QString &userName, const QString &password, QString *error)

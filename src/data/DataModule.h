@@ -203,6 +203,8 @@ public:
     // (NextDaySerial).
     QString NextSerial(const QString &table, const QString &field, const QDate &date, const QString &prefix,
                        int digits);
+    // The numbers NextSerial steps from: those containing prefix + yyyyMMdd, greatest first.
+    QStringList DaySerials(const QString &table, const QString &field, const QDate &date, const QString &prefix);
 
     // Condition fragments (one implementation in SqlText; here for the screens' convenience).
     static QString InStrCondition(const QString &field, const QString &value, const QString &prefix)

@@ -14,6 +14,7 @@
 #include "Schema.h"
 #include "Skins.h"
 #include "SoftSettingForm.h"
+#include "BillImportForm.h"
 #include "SpTBXMonthDate.h"
 #include "UserGuideFrame.h"
 #include "xUtils.h"
@@ -292,6 +293,7 @@ void TFormMain::FormCreate()
     FormMoneyEditor = new TFormMoneyEditor(m_dm, this);
     FormMoneySearch = new TFormMoneySearch(m_dm, this);
     FormSoftSetting = new TFormSoftSetting(m_dm, this);
+    FormBillImport = new TFormBillImport(m_dm, this);
     connect(FormMoneyEditor, &TFormMoneyEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
     TFrameMoneyReport1->SetDialogs(FormMoneyEditor, FormMoneySearch);
 
@@ -323,6 +325,7 @@ void TFormMain::createActions()
     ActionRestoreData = make("ActionRestoreData", u"恢复数据"_s, -1);
     ActionClearData = make("ActionClearData", u"清空数据"_s, -1);
     ActionSetting = make("ActionSetting", u"参数设置"_s, -1);
+    ActionImportBill = make("ActionImportBill", u"导入账单…"_s, -1);
     ActiontSysExit = make("ActiontSysExit", u"退出系统"_s, -1);
     ActionTime = make("ActionTime", u"系统时间"_s, -1);
     ActionGuide = make("ActionGuide", u"操作指南"_s, -1);
@@ -345,6 +348,7 @@ void TFormMain::createActions()
     connect(ActionRestoreData, &QAction::triggered, this, &TFormMain::ActionRestoreDataExecute);
     connect(ActionClearData, &QAction::triggered, this, &TFormMain::ActionClearDataExecute);
     connect(ActionSetting, &QAction::triggered, this, &TFormMain::ActionSettingExecute);
+    connect(ActionImportBill, &QAction::triggered, this, &TFormMain::ActionImportBillExecute);
 }
 
 void TFormMain::createMenus()
@@ -355,6 +359,7 @@ void TFormMain::createMenus()
     system->addAction(ActionBackupData);
     system->addAction(ActionRestoreData);
     system->addAction(ActionClearData);
+    system->addAction(ActionImportBill);
     system->addSeparator();
     SkinMenu = system->addMenu(u"更换皮肤"_s);
     SkinGroup = new QActionGroup(this);
@@ -1021,6 +1026,17 @@ void TFormMain::ActionClearDataExecute()
     // Not showing vouchers that no longer exist.
     RefreshActiveTab();
     PostRefreshStat();
+}
+
+void TFormMain::ActionImportBillExecute()
+{
+    if (!m_dm.CheckCreateRight())
+        return;
+    FormBillImport->exec();
+    if (FormBillImport->Imported()) {
+        RefreshActiveTab();
+        PostRefreshStat();
+    }
 }
 
 void TFormMain::ActionSettingExecute()

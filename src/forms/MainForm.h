@@ -18,6 +18,7 @@ class TFormLogin;
 class TFormMoneyEditor;
 class TFormMoneySearch;
 class TFormSoftSetting;
+class TFormBillImport;
 class TFrameBookHouse;
 class TFrameCustomStat;
 class TFrameFinanceStat;
@@ -102,6 +103,8 @@ public:
     TFormMoneyEditor *FormMoneyEditor = nullptr;
     TFormMoneySearch *FormMoneySearch = nullptr;
     TFormSoftSetting *FormSoftSetting = nullptr;
+    TFormBillImport *FormBillImport = nullptr;
+    QAction *ActionImportBill = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }
 
@@ -155,6 +158,7 @@ private:
     void ActionRestoreDataExecute();
     void ActionClearDataExecute();
     void ActionSettingExecute();
+    void ActionImportBillExecute();
     void ApplySkin(const QString &name);
     QString LayoutFile() const;
 

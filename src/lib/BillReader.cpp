@@ -923,7 +923,8 @@ bool ReadBillRows(const QList<TRow> &rows, Source source, const TColumnMap &map,
         layout.signedAmount = layout.direction < 0;
         layout.csvDirection = true;
     } else if (source != Source::Auto && source != layout.source) {
-        return fail(error, tr("这是%1账单，与指定的格式不符").arg(layout.title));
+        return fail(error, tr("不是%1账单：这是%2账单")
+                               .arg(source == Source::Alipay ? tr("支付宝") : tr("微信支付"), layout.title));
     }
     if (layout.time < 0 && layout.time2 < 0)
         return fail(error, lineText(rows.at(header).line) + tr("表头中没有交易时间列"));

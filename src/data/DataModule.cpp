@@ -240,6 +240,7 @@ bool TShareDM::OpenDataFile(const QString &fileName, bool exclusive, QString *er
 
 void TShareDM::CloseConnection()
 {
+    m_inserts.clear();
     ADOQueryTemp.close();
     ADOQueryTemp2.close();
     m_scratch.close();
@@ -542,19 +543,34 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         return v.value;
     };
 
-    QSqlQuery q(Database());
     if (keyValue == 0) {
         QStringList marks;
         for (qsizetype i = 0; i < names.size(); ++i)
             marks << u"?"_s;
-        q.prepare(u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-                  + marks.join(u", "_s) + u')');
+        const QString sql = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+                            + marks.join(u", "_s) + u')';
+        // An insert into a table with triggers compiles them all: a statement run row after
+        // row (an import) is prepared once.
+        std::shared_ptr<QSqlQuery> &insert = m_inserts[sql];
+        if (!insert) {
+            insert = std::make_shared<QSqlQuery>(Database());
+            if (!insert->prepare(sql)) {
+                const QString text = insert->lastError().text();
+                m_inserts.remove(sql);
+                return fail(text);
+            }
+        }
         for (const TFieldValue &v : values)
-            q.addBindValue(bindable(v));
-        if (!q.exec())
-            return fail(q.lastError().text());
-        return q.lastInsertId().toLongLong();
+            insert->addBindValue(bindable(v));
+        const bool ok = insert->exec();
+        const qint64 key = insert->lastInsertId().toLongLong();
+        const QString text = insert->lastError().text();
+        insert->finish();
+        if (!ok)
+            return fail(text);
+        return key;
     }
+    QSqlQuery q(Database());
     QStringList sets;
     for (const QString &n : names)
         sets << n + u" = ?"_s;

@@ -1125,14 +1125,21 @@ void TestMainForm::reportColumnsShowTheirTexts()
 {
     QFETCH(QString, tab);
     QFETCH(bool, widthSaved);
-    // Amounts as large as the program takes, and the longest serial numbers of a day.
-    for (const QString &sql : {
+    // Amounts as large as the program takes, the longest serial numbers of a day, and sums and a
+    // running balance of ten digits before the point, as years of a busy shop reach.
+    QStringList statements;
+    for (int i = 1; i <= 11; ++i)
+        statements << u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum,"
+                      " MoneyAdmin) values ('SZ-20090105%1', '财务收入', '2009-01-05', '现金', '张三', 99999999.99,"
+                      " '管理员')"_s.arg(900 + i);
+    statements << QStringList {
              u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
              " values ('SZ-20090105998', '财务支出', '2009-01-05', '现金', '张三', 99999999.99, '管理员')"_s,
              u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyAdmin)"
              " values ('SZ-20090105999', '财务收入', '2009-01-05', '现金', '张三', 1268745.5, '管理员')"_s,
              u"insert into GetPayRecord (GetPaySerial, GetPayKind, GetPayDate, GetPayBook, GetPayUser, GetPaySum, GetPayAdmin)"
-             " values ('DF20090105999', '待付记账', '2009-01-05', '现金', '李四', 99999999.99, '管理员')"_s}) {
+             " values ('DF20090105999', '待付记账', '2009-01-05', '现金', '李四', 99999999.99, '管理员')"_s};
+    for (const QString &sql : std::as_const(statements)) {
         TShareDM dm(m_folder->path());
         QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
         QCOMPARE(dm.ExecSQL(sql), 1);

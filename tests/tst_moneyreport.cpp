@@ -110,6 +110,9 @@ void TestMoneyReport::columnsAndFooters()
     QVERIFY(grid->Column(0).Width >= 80);
     QCOMPARE(grid->Column(0).Width, grid->FittedWidth(grid->Column(0)));
     QCOMPARE(grid->Column(11).Width, 150);
+    // The running balance grows like a sum: it gets the room of the summed columns.
+    const int income = grid->ColumnIndexOfField(u"MoneyIn"_s), balance = grid->ColumnIndexOfField(u"MoneyBalance"_s);
+    QVERIFY(grid->Column(balance).Width >= grid->Column(income).Width);
     // Oldest first; the last balance is income minus expense over everything.
     QCOMPARE(grid->RowCount(), 6);
     QCOMPARE(column(u"MoneySerial"_s, 0), u"SZ-20090104001"_s);

@@ -754,9 +754,9 @@ int TReportGrid::FittedWidth(const TGridColumn &column) const
         samples << column.SampleText;
     if (!column.DisplayFormat.isEmpty())
         samples << FormatDisplayNumber(-99999999.99, column.DisplayFormat);
-    // A sum of many such values has a digit more.
+    // A sum of many such values has digits more: years of a busy shop pass a thousand million.
     if (column.Footer == TGridColumn::FooterSum)
-        samples << FormatDisplayNumber(-999999999.99, column.DisplayFormat.isEmpty() ? u"0.##"_s : column.DisplayFormat);
+        samples << FormatDisplayNumber(-9999999999.99, column.DisplayFormat.isEmpty() ? u"0.##"_s : column.DisplayFormat);
     for (const QString &sample : std::as_const(samples)) {
         width = std::max(width, m_view->fontMetrics().horizontalAdvance(sample) + cellPad);
         width = std::max(width, m_footer->fontMetrics().horizontalAdvance(sample) + footerPad);

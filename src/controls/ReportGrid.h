@@ -44,7 +44,7 @@ struct TGridColumn
     int DropDownWidth = 0;
     // A typical value of the column as shown ("SZ-20261231001", "2026-12-31"): the column starts
     // wide enough for it. Numbers with a display format need no sample: "-99,999,999.99" in
-    // that format is theirs (and a digit more for a footer sum).
+    // that format is theirs (and "-9,999,999,999.99" for a footer sum).
     QString SampleText;
 };
 

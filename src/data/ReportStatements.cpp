@@ -62,7 +62,8 @@ QList<TReportColumn> MoneyReportColumns()
         {u"MoneyIn"_s, u"收入"_s, 60, true, true, QString()},
         {u"MoneyOut"_s, u"支出"_s, 60, true, true, QString()},
         {u"MoneySum2"_s, u"合计"_s, 60, true, true, QString()},
-        {u"MoneyBalance"_s, u"累计"_s, 60, false, true, QString()},
+        // A running sum: as wide as the sums in the footer.
+        {u"MoneyBalance"_s, u"累计"_s, 60, false, true, u"-9,999,999,999.99"_s},
         {u"MoneyClerk"_s, u"业务员"_s, 50, false, false, QString()},
         {u"MoneyReason"_s, u"收支种类"_s, 80, false, false, QString()},
         {u"MoneyPay"_s, u"支付方式"_s, 70, false, false, QString()},

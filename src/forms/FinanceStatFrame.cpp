@@ -4,7 +4,6 @@
 #include "DisplayFormat.h"
 #include "FilterList.h"
 #include "ReportQueries.h"
-#include "ReportStatements.h"
 
 #include <QEvent>
 #include <QGridLayout>

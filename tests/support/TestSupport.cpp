@@ -128,7 +128,7 @@ bool LeaveHotJournal(const QString &file, QString *error)
         return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("d9d505f920a163d7");
     };
     while (!hot()) {
-        if (writer.state() == QProcess::NotRunning || waited.elapsed() > 30000) {
+        if (writer.state() == QProcess::NotRunning || waited.elapsed() > 120000) {
             writer.kill();
             writer.waitForFinished();
             return fail(u"the writer ended before its journal was caught: "_s

@@ -30,7 +30,15 @@ corpus="$build/corpus-$target"
 mkdir -p "$corpus"
 seeds="$root/tests/data/bills"
 if [ "$target" = xlsx ]; then
-    cp -n "$seeds"/*.xlsx "$corpus"/ 2>/dev/null || true
+    # The target's first byte: even for a whole workbook, odd for its parts split at NUL.
+    for f in "$seeds"/*.xlsx; do
+        name="$(basename "$f" .xlsx)"
+        { printf '\0'; cat "$f"; } >"$corpus/$name-zip"
+        { printf '\1'; for part in xl/worksheets/sheet1.xml xl/sharedStrings.xml xl/styles.xml xl/_rels/workbook.xml.rels; do
+            unzip -p "$f" "$part" 2>/dev/null || true
+            printf '\0'
+        done; } >"$corpus/$name-parts"
+    done
 else
     cp -n "$seeds"/*.csv "$corpus"/ 2>/dev/null || true
 fi

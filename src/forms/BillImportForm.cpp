@@ -64,6 +64,8 @@ TFormBillImport::TFormBillImport(TShareDM &dm, QWidget *parent)
     top->addWidget(cbxBook, 1, 1);
     top->addWidget(new QLabel(u"账单格式"_s, this), 1, 2);
     top->addWidget(cbxFormat, 1, 3);
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(3, 1);
 
     gbMap = new QGroupBox(u"列对应"_s, this);
     gbMap->setObjectName(u"gbMap"_s);
@@ -343,10 +345,10 @@ void TFormBillImport::fillRow(int r)
     QTableWidgetItem *kind = set(colKind, directionText(d));
     QTableWidgetItem *sum = set(colSum, BillReader::CentsText(e.cents));
     sum->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Income blue, expense red, as everywhere in the program.
-    const QColor color = d == Direction::Income    ? QColor(0, 0, 255)
-                         : d == Direction::Expense ? QColor(255, 0, 0)
-                                                   : QColor(Qt::gray);
+    // Income blue, expense red, as everywhere in the program; what is not imported grey.
+    const QColor color = !item.writes()            ? QColor(Qt::gray)
+                         : d == Direction::Income  ? QColor(0, 0, 255)
+                                                   : QColor(255, 0, 0);
     kind->setForeground(color);
     sum->setForeground(color);
     set(colUser, e.counterparty);
@@ -361,10 +363,8 @@ void TFormBillImport::fillRow(int r)
         state = u"跳过："_s + e.reason;
     set(colState, state)->setToolTip(state);
     if (!item.writes()) {
-        for (int c = colLine; c < colCount; ++c) {
-            if (c != colKind && c != colSum)
-                gridPreview->item(r, c)->setForeground(QColor(Qt::gray));
-        }
+        for (int c = colLine; c < colCount; ++c)
+            gridPreview->item(r, c)->setForeground(QColor(Qt::gray));
     }
 }
 

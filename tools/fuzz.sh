@@ -5,8 +5,9 @@
 #                                           (default 600), starting from the sample bills;
 #                                           new inputs go to build-fuzz/corpus-TARGET, a crash,
 #                                           leak or hang to build-fuzz/crash-*, timeout-*, leak-*
-# Keep a crasher as a test case: copy it into tests/data/bills/crashers/ (tst_billreader reads
-# every file there and expects a clean refusal or a bill).
+# Keep a crasher as a test case in tests/data/bills/crashers/ (tst_billimport reads every file
+# there as a bill and expects a clean refusal or a bill): a text bill as it is; for the xlsx
+# target the workbook itself (the input without its first byte when that byte is even).
 set -euo pipefail
 
 target="${1:-}"
@@ -18,6 +19,10 @@ billtext | xlsx) ;;
     exit 2
     ;;
 esac
+if ! command -v clang++-14 >/dev/null || ! compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null; then
+    echo "$0: needs Debian's clang-14 and libclang-rt-14-dev (apt-get install clang-14 libclang-rt-14-dev)" >&2
+    exit 1
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"

@@ -571,7 +571,11 @@ int cmdImport(const QStringList &arguments, Io &io)
     }
     BillReader::TBill bill;
     if (!BillReader::ReadBillRows(rows, source, map, &bill, &error))
-        return failure(io, tr("账单没有导入：%1").arg(error));
+        return failure(io, tr("账单没有导入：%1").arg(error)
+                               + (map.isEmpty() && source != BillReader::Source::Alipay
+                                          && source != BillReader::Source::WeChat
+                                      ? tr("（用 --map date=列名,amount=列名,... 指定各列）")
+                                      : QString()));
 
     TBillImport import(dm);
     if (!import.Prepare(bill, TImportChoices::Load(dm.Settings()), &error))

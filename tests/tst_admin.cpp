@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -40,6 +41,9 @@ private Q_SLOTS:
     void demo();
     void sql();
     void reportMoney();
+    void reportGetPay();
+    void reportSettlements();
+    void getPayFiguresOnDemoData();
     void calendar();
     void bench();
     void benchJson();
@@ -75,6 +79,12 @@ void TestAdmin::usage_data()
     QTest::newRow("demo count not a number") << QStringList{u"demo"_s, u"x.qy"_s, u"--vouchers"_s, u"many"_s};
     QTest::newRow("demo option without value") << QStringList{u"demo"_s, u"x.qy"_s, u"--seed"_s};
     QTest::newRow("demo bad end date") << QStringList{u"demo"_s, u"x.qy"_s, u"--end"_s, u"2024-02-30"_s};
+    QTest::newRow("unknown report") << QStringList{u"report"_s, u"nothing"_s, u"x.qy"_s};
+    QTest::newRow("getpay with a money report's option")
+        << QStringList{u"report"_s, u"getpay"_s, u"x.qy"_s, u"--base"_s, u" and 0=0"_s};
+    QTest::newRow("settlements without an index") << QStringList{u"report"_s, u"settlements"_s, u"x.qy"_s};
+    QTest::newRow("settlements index not a number") << QStringList{u"report"_s, u"settlements"_s, u"x.qy"_s, u"DS1"_s};
+    QTest::newRow("settlements index zero") << QStringList{u"report"_s, u"settlements"_s, u"x.qy"_s, u"0"_s};
     QTest::newRow("user without command") << QStringList{u"user"_s};
     QTest::newRow("user unknown command") << QStringList{u"user"_s, u"show"_s, u"x.qy"_s};
     QTest::newRow("user rights short") << QStringList{u"user"_s, u"rights"_s, u"x.qy"_s, u"张三"_s, u"11010"_s};
@@ -581,7 +591,199 @@ void TestAdmin::reportMoney()
     QVERIFY(r.err.contains(u"没有这个用户"_s));
     r = RunAdmin({u"report"_s, u"money"_s, file, u"--base"_s, u" and Nope=1"_s});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(RunAdmin({u"report"_s, u"getpay"_s, file}).exitCode, 2);
+}
+
+void TestAdmin::reportGetPay()
+{
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
+    const QString header = u"GetPayIndex\tGetPaySerial\tGetPayDate\tGetPayBook\tGetPayUser\tGetSum\tPaySum\tGetPayMoney"
+                           "\tGetPayBalance\tGetPayClerk\tGetPayRemark\n"_s;
+    auto r = RunAdmin({u"report"_s, u"getpay"_s, file});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, header + u"1\tDS20090104001\t2009-01-04\t现金\t张三\t1000\t0\t500\t500\t\t\n"
+                             "2\tDF20090105001\t2009-01-05\t工商银行\t李四\t0\t-500\t-120\t-380\t\t\n"_s);
+
+    // As the calendar on 2009-01-05 shows it: settlements up to that day.
+    r = RunAdmin({u"report"_s, u"getpay"_s, file, u"--getpay"_s, u" and GetPayDate <= #2009-01-05#"_s, u"--money"_s,
+                  u" and MoneyDate <= #2009-01-05#"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, header + u"1\tDS20090104001\t2009-01-04\t现金\t张三\t1000\t0\t300\t700\t\t\n"
+                             "2\tDF20090105001\t2009-01-05\t工商银行\t李四\t0\t-500\t0\t-500\t\t\n"_s);
+
+    // A user without the review right: his own rows with his own settlements.
+    r = RunAdmin({u"report"_s, u"getpay"_s, file, u"--user"_s, u"出纳"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, header + u"2\tDF20090105001\t2009-01-05\t工商银行\t李四\t0\t-500\t-120\t-380\t\t\n"_s);
+
+    // Cents add up without noise.
+    QCOMPARE(RunAdmin({u"sql"_s, file, u"update MoneyRecord set MoneySum=0.1 where MoneyIndex=3"_s}).exitCode, 0);
+    QCOMPARE(RunAdmin({u"sql"_s, file, u"update MoneyRecord set MoneySum=0.2 where MoneyIndex=5"_s}).exitCode, 0);
+    r = RunAdmin({u"report"_s, u"getpay"_s, file});
+    QVERIFY2(r.out.contains(u"\t1000\t0\t0.3\t999.7\t"_s), qPrintable(r.out));
+
+    r = RunAdmin({u"report"_s, u"getpay"_s, file, u"--user"_s, u"老板"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(u"没有这个用户"_s));
+    r = RunAdmin({u"report"_s, u"getpay"_s, file, u"--getpay"_s, u" and Nope=1"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(RunAdmin({u"report"_s, u"getpay"_s, m_folder->filePath(u"none.qy"_s)}).exitCode, 1);
+}
+
+void TestAdmin::reportSettlements()
+{
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
+    const QString header = u"MoneyIndex\tMoneySerial\tMoneyDate\tMoneyBook\tMoneySum\tTotalSum\tBalanceSum\tMoneyClerk"
+                           "\tMoneyReason\tMoneyPay\tMoneyRemark\n"_s;
+    auto r = RunAdmin({u"report"_s, u"settlements"_s, file, u"1"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, header + u"3\tSZ-20090105002\t2009-01-05\t现金\t300\t300\t700\t\t销售收入\t现金\t\n"
+                             "5\tSZ-20090106001\t2009-01-06\t现金\t200\t500\t500\t\t销售收入\t现金\t\n"_s);
+
+    // 管理员 pays on 出纳's payable too: 出纳 sees his own settlements only, counted with every one.
+    QCOMPARE(RunAdmin({u"sql"_s, file,
+                       u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin,"
+                       " MoneyGetPay) values ('SZ-20090105009', '财务支出', '2009-01-05', '工商银行', 400, '管理员', 2),"
+                       " ('SZ-20090107001', '财务支出', '2009-01-07', '工商银行', 80, '出纳', 2)"_s})
+                 .exitCode,
+             0);
+    r = RunAdmin({u"report"_s, u"settlements"_s, file, u"2"_s, u"--user"_s, u"出纳"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, header + u"6\tSZ-20090106002\t2009-01-06\t工商银行\t120\t520\t-20\t\t进货支出\t银行转账\t\n"
+                             "8\tSZ-20090107001\t2009-01-07\t工商银行\t80\t600\t-100\t\t\t\t\n"_s);
+    // On a receivable someone else entered he sees none.
+    r = RunAdmin({u"report"_s, u"settlements"_s, file, u"1"_s, u"--user"_s, u"出纳"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, header);
+
+    r = RunAdmin({u"report"_s, u"settlements"_s, file, u"99"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(u"99"_s));
+    QVERIFY(r.out.isEmpty());
+}
+
+void TestAdmin::getPayFiguresOnDemoData()
+{
+    const QString file = m_folder->filePath(u"demo.qy"_s);
+    QCOMPARE(RunAdmin({u"demo"_s, file, u"--vouchers"_s, u"3000"_s, u"--getpays"_s, u"400"_s, u"--seed"_s, u"7"_s,
+                       u"--end"_s, u"2024-06-30"_s})
+                 .exitCode,
+             0);
+    // The rows as they are stored, worked out by hand.
+    struct Voucher
+    {
+        qint64 index, getPay;
+        QString date, kind, admin;
+        double sum;
+    };
+    struct GetPay
+    {
+        qint64 index;
+        QString date, kind, admin;
+        double sum;
+    };
+    QList<Voucher> vouchers;
+    QMap<qint64, GetPay> getPays;
+    {
+        TestSupport::RawConnection raw(file);
+        QSqlQuery q(raw.db());
+        QVERIFY(q.exec(u"select MoneyIndex, MoneyGetPay, MoneyDate, MoneyKind, MoneyAdmin, MoneySum from MoneyRecord"
+                       " where MoneyGetPay is not null"_s));
+        while (q.next())
+            vouchers.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toString(),
+                             q.value(4).toString(), q.value(5).toDouble()});
+        QVERIFY(q.exec(u"select GetPayIndex, GetPayDate, GetPayKind, GetPayAdmin, GetPaySum from GetPayRecord"_s));
+        while (q.next())
+            getPays.insert(q.value(0).toLongLong(), {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                                                     q.value(3).toString(), q.value(4).toDouble()});
+    }
+    QCOMPARE(getPays.size(), 400);
+    QVERIFY(vouchers.size() > 300);
+    const auto cents = [](const QString &text) { return qRound64(text.toDouble() * 100); };
+    const auto centsOf = [](double value) { return qRound64(value * 100); };
+
+    // The report: for everyone, and as 出纳 sees it on a day in the middle.
+    const QString day = u"2023-09-30"_s;
+    for (const QString &user : {QString(), u"出纳"_s}) {
+        QStringList arguments = {u"report"_s, u"getpay"_s, file};
+        if (!user.isEmpty())
+            arguments << u"--user"_s << user << u"--getpay"_s << u" and GetPayDate <= #"_s + day + u'#' << u"--money"_s
+                      << u" and MoneyDate <= #"_s + day + u'#';
+        const auto r = RunAdmin(arguments);
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QMap<qint64, QStringList> rows;
+        for (const QString &line : lines.mid(1))
+            rows.insert(line.section(u'\t', 0, 0).toLongLong(), line.split(u'\t'));
+        int expectedRows = 0;
+        for (const GetPay &g : std::as_const(getPays)) {
+            if (!user.isEmpty() && (g.admin != user || g.date > day))
+                continue;
+            ++expectedRows;
+            const bool receivable = g.kind == u"待收记账"_s;
+            double settled = 0;
+            for (const Voucher &v : std::as_const(vouchers)) {
+                if (v.getPay != g.index || (!user.isEmpty() && (v.admin != user || v.date > day)))
+                    continue;
+                settled += v.kind == u"财务收入"_s ? v.sum : -v.sum;
+            }
+            const QStringList row = rows.value(g.index);
+            QVERIFY2(row.size() == 11, qPrintable(QString::number(g.index)));
+            QCOMPARE(cents(row.at(5)), receivable ? centsOf(g.sum) : 0);
+            QCOMPARE(cents(row.at(6)), receivable ? 0 : -centsOf(g.sum));
+            QCOMPARE(cents(row.at(7)), centsOf(settled));
+            QCOMPARE(cents(row.at(8)), centsOf((receivable ? g.sum : -g.sum) - settled));
+            // Plain decimals: no grouping, no exponent, at most two places.
+            for (int c = 5; c <= 8; ++c)
+                QVERIFY2(QRegularExpression(u"^-?\\d+(\\.\\d{1,2})?$"_s).match(row.at(c)).hasMatch(), qPrintable(row.at(c)));
+        }
+        QCOMPARE(rows.size(), expectedRows);
+    }
+
+    // The settlement lists of the receivables and payables with the most settlements.
+    QMap<qint64, int> settlementCount;
+    for (const Voucher &v : std::as_const(vouchers))
+        settlementCount[v.getPay] += 1;
+    int checked = 0;
+    for (auto it = settlementCount.cbegin(); it != settlementCount.cend() && checked < 15; ++it) {
+        if (it.value() < 2)
+            continue;
+        ++checked;
+        const GetPay g = getPays.value(it.key());
+        for (const QString &user : {QString(), u"出纳"_s}) {
+            QStringList arguments = {u"report"_s, u"settlements"_s, file, QString::number(g.index)};
+            if (!user.isEmpty())
+                arguments << u"--user"_s << user;
+            const auto r = RunAdmin(arguments);
+            QCOMPARE(r.exitCode, 0);
+            QList<Voucher> mine;
+            for (const Voucher &v : std::as_const(vouchers)) {
+                if (v.getPay == g.index)
+                    mine.append(v);
+            }
+            std::sort(mine.begin(), mine.end(), [](const Voucher &a, const Voucher &b) {
+                return a.date != b.date ? a.date < b.date : a.index < b.index;
+            });
+            QStringList expected;
+            double total = 0;
+            for (const Voucher &v : std::as_const(mine)) {
+                total += v.sum;
+                if (!user.isEmpty() && (v.admin != user || g.admin != user))
+                    continue;
+                expected << QString::number(v.index) + u' ' + QString::number(centsOf(v.sum)) + u' '
+                                + QString::number(centsOf(total)) + u' ' + QString::number(centsOf(g.sum - total));
+            }
+            QStringList got;
+            for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts).mid(1))
+                got << line.section(u'\t', 0, 0) + u' ' + QString::number(cents(line.section(u'\t', 4, 4))) + u' '
+                           + QString::number(cents(line.section(u'\t', 5, 5))) + u' '
+                           + QString::number(cents(line.section(u'\t', 6, 6)));
+            QCOMPARE(got, expected);
+        }
+    }
+    QCOMPARE(checked, 15);
 }
 
 void TestAdmin::calendar()
@@ -606,7 +808,9 @@ void TestAdmin::bench()
     auto r = RunAdmin({u"bench"_s, file, u"--runs"_s, u"1"_s});
     QCOMPARE(r.exitCode, 0);
     for (const QString &line : {u"收支单据报表，全部单据"_s, u"收支单据报表，一天的单据"_s, u"账簿总览"_s,
-                                u"三个财务状况面板"_s, u"待收待付单据报表"_s})
+                                u"三个财务状况面板"_s, u"待收待付单据报表，全部"_s,
+                                u"待收待付单据报表，全部，无审查权的用户"_s, u"结算列表（结算最多的一张待收待付）"_s,
+                                u"结算列表，无审查权的用户"_s})
         QVERIFY2(r.out.contains(line), qPrintable(r.out));
     QVERIFY(r.out.contains(u"日期：2024-06-30"_s));
     r = RunAdmin({u"bench"_s, file, u"--sql"_s, u"select * from Nowhere"_s});

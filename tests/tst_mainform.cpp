@@ -2,7 +2,9 @@
 #include "BookHouseFrame.h"
 #include "DataModule.h"
 #include "FinanceStatFrame.h"
+#include "GetPayEditorForm.h"
 #include "GetPayReportFrame.h"
+#include "GetPaySearchForm.h"
 #include "LoginForm.h"
 #include "MainForm.h"
 #include "MoneyCustomStatFrame.h"
@@ -13,6 +15,7 @@
 #include "ReportGrid.h"
 #include "SpTBXNumberEdit.h"
 #include "Skins.h"
+#include "SpTBXIECombobox.h"
 #include "SpTBXMonthDate.h"
 #include "TestSupport.h"
 #include "TestSupportGui.h"
@@ -107,6 +110,7 @@ private Q_SLOTS:
     void statusItemsAndGuide();
     void sideBars();
     void voucherWorkflow();
+    void getPayWorkflow();
     void tabSwitchKeepsTheOpenReport();
     void bookFilterWaitsForAPause();
     void panelsWaitForALongReport();
@@ -606,6 +610,100 @@ void TestMainForm::voucherWorkflow()
     QCOMPARE(grid->Column(grid->ColumnIndexOfField(u"MoneyBook"_s)).Width, 123);
 }
 
+void TestMainForm::getPayWorkflow()
+{
+    start(u"管理员"_s, u"admin"_s);
+    m_form->ShowTab(u"待收待付单据报表"_s);
+    TFrameGetPayReport *report = m_form->TFrameGetPayReport1;
+    TReportGrid *grid = report->DBGridEh1;
+    QCOMPARE(grid->RowCount(), 0); // nothing owed today yet
+    const auto cell = [grid](const QString &field) { return grid->CellText(0, grid->ColumnIndexOfField(field)); };
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+
+    // Toolbar: a new receivable for today.
+    int stats = m_form->RefreshStatCount();
+    TestSupport::WhenShown<TFormGetPayEditor>([today](TFormGetPayEditor *editor) {
+        QCOMPARE(editor->windowTitle(), u"待收记账"_s);
+        QCOMPARE(editor->edGetPaySerial->text(), u"DS"_s + today + u"001"_s);
+        editor->cbxGetPayBook->setCurrentIndex(editor->cbxGetPayBook->findText(u"现金"_s));
+        editor->cbxGetPayUser->setText(u"赵六"_s);
+        editor->cbxGetPayReason->setCurrentIndex(editor->cbxGetPayReason->findText(u"销售收入"_s));
+        editor->edGetPaySum->setText(u"800"_s);
+        editor->ActionSaveMoney->trigger();
+    });
+    m_form->ActionGet->trigger();
+    QCOMPARE(grid->RowCount(), 1);
+    QCOMPARE(cell(u"GetSum"_s), u"800.00"_s);
+    QCOMPARE(cell(u"GetPayBalance"_s), u"800.00"_s);
+    QTRY_VERIFY(m_form->RefreshStatCount() > stats);
+    QTRY_COMPARE(m_form->TFrameFinanceStat1->lblGetSum->text(), u"¥800.00"_s);
+    QCOMPARE(m_form->TFrameFinanceStat1->lblGetBalance->text(), u"¥1,300.00"_s); // 500 still owed from 2009
+
+    // Settled twice in one go, from the report's double click.
+    stats = m_form->RefreshStatCount();
+    TestSupport::WhenShown<TFormGetPayEditor>([](TFormGetPayEditor *editor) {
+        TestSupport::WhenShown<TFormMoneyEditor>([](TFormMoneyEditor *money) {
+            QCOMPARE(money->cbxMoneyUser->text(), u"赵六"_s);
+            QCOMPARE(money->cbxMoneyReason->currentText(), u"销售收入"_s);
+            for (const QString &sum : {u"300"_s, u"200"_s}) {
+                money->edMoneySum->setText(sum);
+                money->cbxMoneyPay->setCurrentIndex(0);
+                if (sum == u"300"_s)
+                    money->ActionNewMoney->trigger(); // 下一单
+                else
+                    money->ActionSaveMoney->trigger();
+            }
+        });
+        editor->ActionMoneyInOut->trigger();
+        QCOMPARE(editor->DBGridEh1->RowCount(), 2);
+        QCOMPARE(editor->DBGridEh1->CellText(1, editor->DBGridEh1->ColumnIndexOfField(u"BalanceSum"_s)), u"300.00"_s);
+        editor->ActionCancel->trigger();
+    });
+    report->DBGridEh1DblClick();
+    QCOMPARE(cell(u"GetPayMoney"_s), u"500.00"_s);
+    QCOMPARE(cell(u"GetPayBalance"_s), u"300.00"_s);
+    QTRY_VERIFY(m_form->RefreshStatCount() > stats);
+    QTRY_COMPARE(m_form->TFrameFinanceStat1->lblGetBalance->text(), u"¥800.00"_s);
+
+    // The filter: this customer's receivables of any date.
+    TestSupport::WhenShown<TFormGetPaySearch>([](TFormGetPaySearch *search) {
+        search->cbxGetPayUser->setEditText(u"赵六"_s);
+        search->cbxGetPayKind->setCurrentIndex(search->cbxGetPayKind->findText(u"待收记账"_s));
+        QTest::mouseClick(search->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(report->btnSearch, Qt::LeftButton);
+    QCOMPARE(grid->RowCount(), 1);
+    QCOMPARE(cell(u"GetPayBalance"_s), u"300.00"_s);
+
+    // Deleted with its settlements; the income report no longer lists them.
+    m_dm->SetNextMessageBoxAnswer(mrYes);
+    TestSupport::WhenShown<TFormGetPayEditor>([](TFormGetPayEditor *editor) { editor->ActionDeleteMoney->trigger(); });
+    report->DBGridEh1DblClick();
+    QCOMPARE(grid->RowCount(), 0);
+    TQuery q;
+    m_dm->OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
+    QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
+    m_form->ShowTab(u"收支单据报表"_s);
+    QCOMPARE(m_form->TFrameMoneyReport1->DBGridEh1->RowCount(), 0);
+
+    // 待付记账 opens the payable editor; cancelled, nothing reloads. Without the create right it
+    // does not open.
+    const int refreshes = report->RefreshCount();
+    m_form->ShowTab(u"待收待付单据报表"_s);
+    TestSupport::WhenShown<TFormGetPayEditor>([today](TFormGetPayEditor *editor) {
+        QCOMPARE(editor->windowTitle(), u"待付记账"_s);
+        QCOMPARE(editor->edGetPaySerial->text(), u"DF"_s + today + u"001"_s);
+        editor->ActionCancel->trigger();
+    });
+    m_form->ActionPay->trigger();
+    QCOMPARE(report->RefreshCount(), refreshes + 1); // the tab change only
+    m_dm->LoginUser().UserCreate = false;
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionPay->trigger();
+    QCOMPARE(m_dm->MessageLog().last(), u"你不具有没有【单据新增】权限"_s);
+    QVERIFY(!m_form->FormGetPayEditor->isVisible());
+}
+
 // Back on a tab whose data did not change, the user finds the rows as he left them; a change
 // anywhere brings the report up to date.
 void TestMainForm::tabSwitchKeepsTheOpenReport()
@@ -706,14 +804,17 @@ void TestMainForm::skinsShowDisabledAndChecked()
     QCOMPARE(Skins::CurrentSkin(), Skins::SkinNames().at(skin));
     QCoreApplication::processEvents();
 
-    // Toolbar: the caption under the icon, on the bar as it is drawn.
+    // Toolbar: the caption under the icon, on the bar as it is drawn. Every command of the bar is
+    // on for this user, so one is switched off to see how that looks.
+    m_form->ActionGet->setEnabled(false);
+    QCoreApplication::processEvents();
     const QImage bar = m_form->Toolbar1->grab().toImage();
+    m_form->ActionGet->setEnabled(true);
     const auto caption = [this, &bar](QAction *action) {
         const QRect button = m_form->Toolbar1->widgetForAction(action)->geometry();
         const int top = button.top() + button.height() * 3 / 5;
         return InkIn(bar, QRect(button.left() + 4, top, button.width() - 8, button.bottom() - 3 - top));
     };
-    QVERIFY(!m_form->ActionGet->isEnabled());
     QString problem = DisabledLook(caption(m_form->ActionMoneyIn), caption(m_form->ActionGet));
     QVERIFY2(problem.isEmpty(), qPrintable(u"toolbar: "_s + problem));
     // A checked command (左侧栏) stays readable.
@@ -1027,6 +1128,21 @@ void TestMainForm::destructiveConfirmationsDefaultToSafe()
     QCOMPARE(m_dm->MessageLog().last(), u"确定要删除该单据，删除单据的同时会影响单据相关的账簿的收支余额！"_s);
     m_dm->OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
     QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
+
+    // Deleting a receivable or payable with its settlements.
+    m_form->ShowTab(u"待收待付单据报表"_s);
+    TFrameGetPayReport *getPays = m_form->TFrameGetPayReport1;
+    getPays->FilterList.setValue(u"GetPayFilter"_s, QString());
+    getPays->RefreshReport();
+    TestSupport::WhenShown<TFormGetPayEditor>([pressEnter](TFormGetPayEditor *editor) {
+        pressEnter();
+        editor->ActionDeleteMoney->trigger();
+        editor->ActionCancel->trigger();
+    });
+    getPays->DBGridEh1DblClick();
+    QVERIFY(m_dm->MessageLog().last().startsWith(u"是否确定要删除该"_s));
+    m_dm->OpenQuery(q, u"select count(*) as n from GetPayRecord"_s);
+    QCOMPARE(q.fieldValue(u"n"_s).toInt(), 2);
 }
 
 void TestMainForm::guideUnderlineIsDrawn()
@@ -1154,39 +1270,13 @@ void TestMainForm::reportColumnsShowTheirTexts()
     m_form->ShowTab(tab);
     QCoreApplication::processEvents();
     TReportGrid *grid = qobject_cast<TReportFrame *>(m_form->SpTBXTabControl1->currentWidget())->DBGridEh1;
-    QTableView *view = grid->View();
     QVERIFY(grid->RowCount() > 0);
 
     const int saved = grid->ColumnIndexOfField(u"MoneyOut"_s);
-    for (int c = 0; c < grid->ColumnCount(); ++c) {
-        const QString title = grid->Column(c).Title;
-        if (widthSaved && c == saved) {
-            QCOMPARE(grid->Header()->sectionSize(c), 41); // the person's choice wins
-            continue;
-        }
-        // The title, with room for a sort marker.
-        const int titleSpace = grid->Header()->sectionSize(c) - 4 - 11;
-        QVERIFY2(grid->Header()->fontMetrics().horizontalAdvance(TitleWords(title).constLast()) <= titleSpace,
-                 qPrintable(title));
-        // Every value, as the view lays out its text.
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            const QModelIndex index = view->model()->index(row, c);
-            QStyleOptionViewItem option;
-            option.initFrom(view);
-            option.rect = view->visualRect(index);
-            option.font = view->font();
-            option.features |= QStyleOptionViewItem::HasDisplay;
-            option.text = grid->CellText(row, c);
-            const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
-            QVERIFY2(view->fontMetrics().horizontalAdvance(option.text) <= text.width(),
-                     qPrintable(title + u": "_s + option.text));
-        }
-        // The footer: sums and the row count.
-        const QString footer = grid->FooterDisplayText(c);
-        if (!footer.isEmpty())
-            QVERIFY2(grid->Footer()->fontMetrics().horizontalAdvance(footer) <= grid->FooterCellRect(c).width() - 5,
-                     qPrintable(title + u" footer: "_s + footer));
-    }
+    if (widthSaved)
+        QCOMPARE(grid->Header()->sectionSize(saved), 41); // the person's choice wins
+    const QString cut = TestSupport::CutGridText(grid, widthSaved ? QList<int>{saved} : QList<int>{});
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
 QY_TEST_MAIN_ON_SCREEN(TestMainForm, 1366, 768)

@@ -7,6 +7,7 @@
 #include "DemoData.h"
 #include "ExportToExcelUnit.h"
 #include "MoneyReport.h"
+#include "ReportQueries.h"
 #include "ReportStatements.h"
 #include "Schema.h"
 #include "SettingOperations.h"
@@ -372,34 +373,58 @@ int cmdBench(const QStringList &arguments, Io &io)
     return 0;
 }
 
+// Opens the data file of a report (the second positional argument) and logs in the user of
+// --user NAME, so that the report's statements show what he sees (without the review right only
+// his own rows); without --user everything. -1 when done, else the exit code.
+int openReport(TShareDM &dm, const Args &args, Io &io)
+{
+    if (!openData(dm, args.positional.at(1), io))
+        return 1;
+    if (!args.options.contains(u"user"_s)) {
+        dm.LoginUser() = TLoginUser();
+        dm.LoginUser().UserCheck = true;
+        return -1;
+    }
+    const QString name = args.options.value(u"user"_s);
+    TRecordSet users;
+    QString error;
+    if (!dm.RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(name), &users, &error))
+        return failure(io, error);
+    if (users.recordCount() == 0)
+        return failure(io, tr("没有这个用户：%1").arg(name));
+    dm.LoginUser() = TLoginUser::FromRecord(users, 0);
+    return -1;
+}
+
+// The rows of a report's statement as tab-separated text with a header of field names.
+int writeRows(TShareDM &dm, Io &io, const QString &sql, const QStringList &fields)
+{
+    TRecordSet rows;
+    QString error;
+    if (!dm.RunQuery(sql, &rows, &error))
+        return failure(io, error);
+    io.out << ToTsv(rows, fields);
+    return 0;
+}
+
 // The rows of the income/expense report for `report money` and `export money`: the file, then
 // --user (that user's visibility), --base and --date. The exit code when it fails, else -1.
 int moneyReportRows(const Args &args, Io &io, TRecordSet *rows)
 {
     TShareDM dm;
-    if (!openData(dm, args.positional.at(1), io))
-        return 1;
-    QString base = args.options.value(u"base"_s);
+    if (const int code = openReport(dm, args, io); code >= 0)
+        return code;
     QString error;
-    if (args.options.contains(u"user"_s)) {
-        const QString name = args.options.value(u"user"_s);
-        TRecordSet users;
-        if (!dm.RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(name), &users, &error))
-            return failure(io, error);
-        if (users.recordCount() == 0)
-            return failure(io, tr("没有这个用户：%1").arg(name));
-        // His visibility: without the review right only the vouchers he entered.
-        base += TLoginUser::FromRecord(users, 0).RestrictMoney();
-    }
-    if (!RunMoneyReport(dm, base, args.options.value(u"date"_s), rows, &error))
+    if (!RunMoneyReport(dm, args.options.value(u"base"_s) + dm.LoginUser().RestrictMoney(), args.options.value(u"date"_s),
+                        rows, &error))
         return failure(io, error);
     return -1;
 }
 
-int cmdReport(const QStringList &arguments, Io &io)
+int reportMoney(const QStringList &arguments, Io &io)
 {
     const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
-    if (!args.error.isEmpty() || args.positional.size() != 2 || args.positional.at(0) != u"money"_s)
+    if (!args.error.isEmpty() || args.positional.size() != 2)
         return usageError(io, args.error.isEmpty()
                                   ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]")
                                   : args.error);
@@ -408,6 +433,54 @@ int cmdReport(const QStringList &arguments, Io &io)
         return code;
     io.out << ToTsv(rows, QStringList{u"MoneyIndex"_s} + ReportStatements::MoneyReportFields());
     return 0;
+}
+
+int reportGetPay(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s, u"getpay"_s, u"money"_s}, {});
+    if (!args.error.isEmpty() || args.positional.size() != 2)
+        return usageError(io, args.error.isEmpty()
+                                  ? tr("用法：report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT]")
+                                  : args.error);
+    TShareDM dm;
+    if (const int code = openReport(dm, args, io); code >= 0)
+        return code;
+    return writeRows(dm, io,
+                     ReportQueries::GetPayReport(dm, args.options.value(u"getpay"_s), args.options.value(u"money"_s)),
+                     QStringList{u"GetPayIndex"_s} + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns()));
+}
+
+int reportSettlements(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"user"_s}, {});
+    bool number = false;
+    const qint64 index = args.positional.value(2).toLongLong(&number);
+    if (!args.error.isEmpty() || args.positional.size() != 3 || !number || index <= 0)
+        return usageError(io, args.error.isEmpty() ? tr("用法：report settlements FILE GETPAYINDEX [--user NAME]（GETPAYINDEX 为正整数）")
+                                                   : args.error);
+    TShareDM dm;
+    if (const int code = openReport(dm, args, io); code >= 0)
+        return code;
+    TRecordSet rows;
+    QString error;
+    if (!dm.RunQuery(u"select GetPayIndex from GetPayRecord where GetPayIndex="_s + QString::number(index), &rows, &error))
+        return failure(io, error);
+    if (rows.recordCount() == 0)
+        return failure(io, tr("没有这张待收待付单据：%1").arg(index));
+    return writeRows(dm, io, ReportQueries::Settlements(dm, index),
+                     QStringList{u"MoneyIndex"_s} + ReportStatements::FieldsOf(ReportStatements::SettlementColumns()));
+}
+
+int cmdReport(const QStringList &arguments, Io &io)
+{
+    const QString report = arguments.value(0);
+    if (report == u"money"_s)
+        return reportMoney(arguments, io);
+    if (report == u"getpay"_s)
+        return reportGetPay(arguments, io);
+    if (report == u"settlements"_s)
+        return reportSettlements(arguments, io);
+    return usageError(io, tr("用法：report money|getpay|settlements FILE …"));
 }
 
 int cmdExport(const QStringList &arguments, Io &io)
@@ -617,6 +690,10 @@ QString Usage()
               "  sql FILE \"STATEMENT\"            执行一条语句，结果以制表符分隔输出\n"
               "  report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
               "                                  输出收支单据报表（含累计），以制表符分隔\n"
+              "  report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT]\n"
+              "                                  输出待收待付单据报表（含已收/已付、尚欠），以制表符分隔\n"
+              "  report settlements FILE GETPAYINDEX [--user NAME]\n"
+              "                                  输出一张待收待付单据的结算单据（含累计、余额），以制表符分隔\n"
               "  export money FILE OUT.xlsx [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
               "                                  把收支单据报表导出为电子表格，与程序的“导出Excel”相同\n"
               "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT] [--json]\n"

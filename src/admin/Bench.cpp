@@ -300,6 +300,21 @@ bool Run(TShareDM &dm, const QString &file, const TOptions &options, TReport *re
                 return QStringList { ReportQueries::GetPayReport(dm, pick.GetPayFilter, pick.MoneyFilter) };
             }),
                 panelWork)));
+        const Work getPayAll = statements(
+            [&dm] { return QStringList { ReportQueries::GetPayReport(dm, QString(), QString()) }; });
+        cases.append(makeCase(tr("待收待付单据报表，全部"), 300, 1000, getPayAll));
+        cases.append(makeCase(tr("待收待付单据报表，全部，无审查权的用户"), 300, 1000, as(cashier, getPayAll)));
+        // The settlement list of the receivable or payable with the most settlements.
+        TRecordSet busiest;
+        if (!dm.RunQuery(u"select MoneyGetPay from MoneyRecord where MoneyGetPay>0 group by MoneyGetPay"
+                         " order by count(*) desc limit 1"_s,
+                &busiest, error))
+            return false;
+        const qint64 getPay = busiest.value(0, 0).toLongLong();
+        const Work settlements
+            = statements([&dm, getPay] { return QStringList { ReportQueries::Settlements(dm, getPay) }; });
+        cases.append(makeCase(tr("结算列表（结算最多的一张待收待付）"), 50, 100, settlements));
+        cases.append(makeCase(tr("结算列表，无审查权的用户"), 50, 100, as(cashier, settlements)));
         cases.append(makeCase(
             tr("选日：财务统计，不分组（含面板）"), 50, 100, both(statements(statistics(statPick)), panelWork)));
         cases.append(makeCase(tr("自定义统计，按月和账簿"), 300, 1000, statements(statistics(statByMonthAndBook))));

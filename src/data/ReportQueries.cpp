@@ -41,6 +41,12 @@ QString GetPayReport(const TShareDM &dm, const QString &getPayFilter, const QStr
     return ReportStatements::GetPayReport(getPayFilter + user.RestrictGetPay(), moneyFilter + user.RestrictMoney());
 }
 
+QString Settlements(const TShareDM &dm, qint64 getPayIndex)
+{
+    const TLoginUser &user = dm.LoginUser();
+    return ReportStatements::Settlements(getPayIndex, user.RestrictGetPay() + user.RestrictMoney());
+}
+
 QStringList PeriodSummary(const TShareDM &dm, int kind, const QDate &date)
 {
     const TLoginUser &user = dm.LoginUser();

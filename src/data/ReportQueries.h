@@ -27,8 +27,14 @@ TCalendarFilters CalendarFilters(const QDate &date);
 // The book overview up to `date`, the books filtered by a part of their name.
 QString BookHouse(const TShareDM &dm, const QDate &date, const QString &nameText);
 
-// The receivable/payable report for its two filter fragments.
+// The receivable/payable report for its two filter fragments. Without the review right a user
+// sees his own receivables and payables, settled by his own vouchers only.
 QString GetPayReport(const TShareDM &dm, const QString &getPayFilter, const QString &moneyFilter);
+
+// The settlements of one receivable/payable. Without the review right a user sees them only on
+// a receivable/payable he entered, and only those he entered himself; the running total and
+// the outstanding balance still count every settlement.
+QString Settlements(const TShareDM &dm, qint64 getPayIndex);
 
 // The five aggregates of a summary panel of `kind` (0 day, 1 month, 2 quarter) around `date`,
 // and the columns of each that the panel shows, in its row order.

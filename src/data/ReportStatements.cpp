@@ -73,21 +73,44 @@ QList<TReportColumn> MoneyReportColumns()
 
 QStringList MoneyReportFields()
 {
-    QStringList fields;
-    for (const TReportColumn &c : MoneyReportColumns())
-        fields << c.Field;
-    return fields;
+    return FieldsOf(MoneyReportColumns());
 }
 
 QString GetPayReport(const QString &getPay, const QString &money)
 {
+    // Sums of amounts in cents come out of floating point with noise: rounded to the cent.
     return u"select *,iif(GetPayKind='待收记账',GetPaySum,0) as GetSum,iif(GetPayKind='待付记账',-GetPaySum,0) as PaySum,"
-           "iif(IsNull(s1),0,s1) as GetPayMoney,+(iif(GetPayKind='待收记账',GetPaySum,-GetPaySum)- GetPayMoney) as GetPayBalance"
+           "iif(IsNull(s1),0,Round(s1,2)) as GetPayMoney,"
+           "Round(iif(GetPayKind='待收记账',GetPaySum,-GetPaySum)- GetPayMoney,2) as GetPayBalance"
            " from (select * from GetPayRecord where 0=0 "_s
            + getPay
            + u") as t1 left join (select MoneyGetPay,Sum(iif(MoneyKind='财务收入',MoneySum,-MoneySum)) as s1"
              " from GetPayRecord,MoneyRecord where GetPayIndex=MoneyGetPay "_s
            + getPay + money + u" group by MoneyGetPay) as t2 on t1.GetPayIndex=t2.MoneyGetPay"_s;
+}
+
+QList<TReportColumn> GetPayReportColumns()
+{
+    return {
+        {u"GetPaySerial"_s, u"单据编号"_s, 80, false, false, u"DS20261231001"_s},
+        {u"GetPayDate"_s, u"单据日期"_s, 70, false, false, u"2026-12-31"_s},
+        {u"GetPayBook"_s, u"账簿名称"_s, 80, false, false, QString()},
+        {u"GetPayUser"_s, u"客户名称"_s, 100, false, false, QString()},
+        {u"GetSum"_s, u"待收金额"_s, 60, true, true, QString()},
+        {u"PaySum"_s, u"待付金额"_s, 60, true, true, QString()},
+        {u"GetPayMoney"_s, u"已收/已付"_s, 60, true, true, QString()},
+        {u"GetPayBalance"_s, u"尚欠"_s, 60, true, true, QString()},
+        {u"GetPayClerk"_s, u"业务员"_s, 50, false, false, QString()},
+        {u"GetPayRemark"_s, u"备注"_s, 150, false, false, QString()},
+    };
+}
+
+QStringList FieldsOf(const QList<TReportColumn> &columns)
+{
+    QStringList fields;
+    for (const TReportColumn &c : columns)
+        fields << c.Field;
+    return fields;
 }
 
 QString BookBalances(const QString &book, const QString &money, const QString &getPay)
@@ -133,12 +156,29 @@ QString BookBalancesFromTotals(const QString &book, const QString &money, const 
 
 QString Settlements(qint64 getPayIndex, const QString &restriction)
 {
-    // The running total counts every settlement of the row, whoever entered it.
+    // The running total is a window sum over the row's settlements before the restriction
+    // picks the rows shown, so it counts every settlement, whoever entered it.
     const QString n = QString::number(getPayIndex);
-    return u"select *,(GetPaySum-TotalSum) as BalanceSum from (select * from (select *,"
-           "Sum(MoneySum) over (order by MoneyDate,MoneyIndex rows between unbounded preceding and current row)"
+    return u"select *,Round(GetPaySum-TotalSum,2) as BalanceSum from (select * from (select *,"
+           "Round(Sum(MoneySum) over (order by MoneyDate,MoneyIndex rows between unbounded preceding and current row),2)"
            " as TotalSum from MoneyRecord as t1,GetPayRecord where t1.MoneyGetPay=GetPayIndex and t1.MoneyGetPay="_s
            + n + u") as t2 where 0=0 "_s + restriction + u") as t3 Order by MoneyDate,MoneyIndex"_s;
+}
+
+QList<TReportColumn> SettlementColumns()
+{
+    return {
+        {u"MoneySerial"_s, u"单据编号"_s, 80, false, false, u"SZ-20261231001"_s},
+        {u"MoneyDate"_s, u"单据日期"_s, 80, false, false, u"2026-12-31"_s},
+        {u"MoneyBook"_s, u"账簿名称"_s, 80, false, false, QString()},
+        {u"MoneySum"_s, u"金额"_s, 60, true, true, QString()},
+        {u"TotalSum"_s, u"累计"_s, 60, false, true, QString()},
+        {u"BalanceSum"_s, u"余额"_s, 60, false, true, QString()},
+        {u"MoneyClerk"_s, u"业务员"_s, 60, false, false, QString()},
+        {u"MoneyReason"_s, u"收支种类"_s, 80, false, false, QString()},
+        {u"MoneyPay"_s, u"支付方式"_s, 80, false, false, QString()},
+        {u"MoneyRemark"_s, u"备注"_s, 120, false, false, QString()},
+    };
 }
 
 TStatGrouping StatGrouping(int statType, const QString &userStatField)

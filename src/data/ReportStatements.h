@@ -23,9 +23,9 @@ QString MoneyReportOpening(const QString &base, const QString &firstDate);
 QString MoneyReportOpeningFromTotals(const QString &base, const QDate &firstDate);
 QString MoneyReportRows(const QString &base, const QString &date, const QString &firstDate, const QString &lastDate);
 
-// The columns of the money report in the grid's initial order: field, title, width in pixels,
-// whether the footer sums the column (those are money, shown with two decimals), and a text as
-// wide as the column's widest (empty: the width will do).
+// A column of a report grid as the frames show it and the admin tool writes it: field, title,
+// starting width in pixels, whether the footer sums it, whether it is money (shown with two
+// decimals), and a text as wide as the column's widest (empty: the width will do).
 struct TReportColumn
 {
     QString Field;
@@ -35,13 +35,21 @@ struct TReportColumn
     bool Money = false;
     QString Sample;
 };
+// The field names of columns, in their order.
+QStringList FieldsOf(const QList<TReportColumn> &columns);
+
+// The columns of the money report in the grid's initial order.
 QList<TReportColumn> MoneyReportColumns();
 // Their field names (after MoneyIndex).
 QStringList MoneyReportFields();
 
 // Receivable and payable report: `getPay` filters GetPayRecord (date included) and applies to
-// the settlements' parent; `money` filters the settling vouchers.
+// the settlements' parent; `money` filters the settling vouchers. Receivables are positive,
+// payables negative; the settled amount "GetPayMoney" counts income plus and expense minus, and
+// the outstanding "GetPayBalance" is the signed face amount less it (both to the cent).
 QString GetPayReport(const QString &getPay, const QString &money);
+// Its grid's columns in their initial order (after GetPayIndex).
+QList<TReportColumn> GetPayReportColumns();
 
 // Per-book balances up to a date: B filters Book, M the vouchers, G the receivables/payables.
 QString BookBalances(const QString &book, const QString &money, const QString &getPay);
@@ -49,8 +57,12 @@ QString BookBalances(const QString &book, const QString &money, const QString &g
 // `upTo` and otherwise test only what the totals keep (Totals).
 QString BookBalancesFromTotals(const QString &book, const QString &money, const QString &getPay, const QDate &upTo);
 
-// The settlements of one receivable/payable with their running total and outstanding balance.
+// The settlements of one receivable/payable in running order (date, index) with their running
+// total "TotalSum" and what is still outstanding after each, "BalanceSum" (both to the cent).
+// The totals count every settlement of the row; `restriction` only decides which rows show.
 QString Settlements(qint64 getPayIndex, const QString &restriction);
+// The settlement list's columns (after MoneyIndex).
+QList<TReportColumn> SettlementColumns();
 
 // The five aggregates of a period summary panel (see the panel): c1 vouchers of the period,
 // c2 vouchers up to its end, c3 receivables/payables of the period, c4 those up to its end.

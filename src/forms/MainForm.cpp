@@ -4,7 +4,9 @@
 #include "BookHouseFrame.h"
 #include "DataModule.h"
 #include "FinanceStatFrame.h"
+#include "GetPayEditorForm.h"
 #include "GetPayReportFrame.h"
+#include "GetPaySearchForm.h"
 #include "LoginForm.h"
 #include "MoneyCustomStatFrame.h"
 #include "MoneyEditorForm.h"
@@ -292,10 +294,16 @@ void TFormMain::FormCreate()
     FormLogin = new TFormLogin(m_dm, this);
     FormMoneyEditor = new TFormMoneyEditor(m_dm, this);
     FormMoneySearch = new TFormMoneySearch(m_dm, this);
+    FormGetPayEditor = new TFormGetPayEditor(m_dm, this);
+    FormGetPaySearch = new TFormGetPaySearch(m_dm, this);
     FormSoftSetting = new TFormSoftSetting(m_dm, this);
     FormBillImport = new TFormBillImport(m_dm, this);
     connect(FormMoneyEditor, &TFormMoneyEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
+    connect(FormGetPayEditor, &TFormGetPayEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
+    // Settlements are entered in the one voucher editor.
+    FormGetPayEditor->SetMoneyEditor(FormMoneyEditor);
     TFrameMoneyReport1->SetDialogs(FormMoneyEditor, FormMoneySearch);
+    TFrameGetPayReport1->SetDialogs(FormGetPayEditor, FormGetPaySearch);
 
     RestoreWindowGeometry();
     TFrameFinanceStat1->SetPeriodKind(0);
@@ -936,12 +944,6 @@ void TFormMain::UpdateActions()
     ActionRestoreData->setEnabled(user.UserRestore);
     ActionClearData->setEnabled(user.UserName == TLoginUser::AdminName());
     ActionSetting->setEnabled(user.UserSetting);
-    // The receivable/payable editor is not in this version yet: its commands stay off and say
-    // so rather than open nothing.
-    ActionGet->setEnabled(false);
-    ActionPay->setEnabled(false);
-    ActionGet->setToolTip(u"待收待付记账将在后续版本中提供"_s);
-    ActionPay->setToolTip(ActionGet->toolTip());
     ActionLeft->setChecked(!SideCollapsed(Qt::LeftDockWidgetArea));
     ActionRight->setChecked(!SideCollapsed(Qt::RightDockWidgetArea));
     ActionTime->setChecked(PanelShown(PanelSystime));
@@ -984,13 +986,24 @@ void TFormMain::ActionMoneyOutExecute()
     OpenMoneyEditor(u"财务支出"_s);
 }
 
+void TFormMain::OpenGetPayEditor(const QString &kind)
+{
+    if (!m_dm.CheckCreateRight())
+        return;
+    FormGetPayEditor->OpenMode = 0;
+    FormGetPayEditor->VoucherKind = kind;
+    if (FormGetPayEditor->exec() == QDialog::Accepted)
+        RefreshActiveTab();
+}
+
 void TFormMain::ActionGetExecute()
 {
-    // Off until the receivable/payable editor is part of the program (see UpdateActions).
+    OpenGetPayEditor(u"待收记账"_s);
 }
 
 void TFormMain::ActionPayExecute()
 {
+    OpenGetPayEditor(u"待付记账"_s);
 }
 
 void TFormMain::ActionReLoginExecute()

@@ -14,6 +14,8 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TFormGetPayEditor;
+class TFormGetPaySearch;
 class TFormLogin;
 class TFormMoneyEditor;
 class TFormMoneySearch;
@@ -102,6 +104,8 @@ public:
     TFormLogin *FormLogin = nullptr;
     TFormMoneyEditor *FormMoneyEditor = nullptr;
     TFormMoneySearch *FormMoneySearch = nullptr;
+    TFormGetPayEditor *FormGetPayEditor = nullptr;
+    TFormGetPaySearch *FormGetPaySearch = nullptr;
     TFormSoftSetting *FormSoftSetting = nullptr;
     TFormBillImport *FormBillImport = nullptr;
     QAction *ActionImportBill = nullptr;
@@ -153,6 +157,7 @@ private:
     void OpenMoneyEditor(const QString &kind);
     void ActionGetExecute();
     void ActionPayExecute();
+    void OpenGetPayEditor(const QString &kind);
     void ActionReLoginExecute();
     void ActionBackupDataExecute();
     void ActionRestoreDataExecute();

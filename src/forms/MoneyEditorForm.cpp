@@ -2,7 +2,7 @@
 
 #include "AppImages.h"
 #include "DataModule.h"
-#include "InputText.h"
+#include "FormParts.h"
 #include "SpTBXIECombobox.h"
 #include "SpTBXNumberEdit.h"
 
@@ -16,35 +16,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString twoLines(const QString &first, const QString &second)
-{
-    return first + u"\r\n"_s + second;
-}
-
-// Selects `text` in a pick-only list, or nothing when it is not there.
-void selectText(QComboBox *combo, const QString &text)
-{
-    combo->setCurrentIndex(text.isEmpty() ? -1 : combo->findText(text));
-}
-
-} // namespace
+using FormParts::SelectText;
+using FormParts::TwoLines;
 
 TFormMoneyEditor::TFormMoneyEditor(TShareDM &dm, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_dm(dm)
+    : TEditorDialog(dm, parent)
 {
     setObjectName(u"FormMoneyEditor"_s);
-    setModal(true);
 
     img1 = new QLabel(this);
     img1->setObjectName(u"img1"_s);
@@ -54,11 +37,8 @@ TFormMoneyEditor::TFormMoneyEditor(TShareDM &dm, QWidget *parent)
     auto *grid = new QGridLayout(group);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(3);
-    const auto add = [&](const QString &caption, QWidget *input, int row, int column, int span = 1) {
-        auto *label = new QLabel(caption, group);
-        label->setBuddy(input);
-        grid->addWidget(label, row * 2, column, 1, span);
-        grid->addWidget(input, row * 2 + 1, column, 1, span);
+    const auto add = [grid](const QString &caption, QWidget *input, int row, int column, int span = 1) {
+        FormParts::AddLabelled(grid, caption, input, row, column, span);
     };
     edMoneySerial = new QLineEdit(group);
     edMoneySerial->setObjectName(u"edMoneySerial"_s);
@@ -104,12 +84,7 @@ TFormMoneyEditor::TFormMoneyEditor(TShareDM &dm, QWidget *parent)
     setTabOrder(cbxMoneyPay, edMoneyRemark);
 
     const auto action = [this](const char *name, const QString &caption, const QList<QKeySequence> &keys) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        return a;
+        return FormParts::MakeAction(this, name, caption, keys);
     };
     ActionNewMoney = action("ActionNewMoney", u"下一单"_s, {QKeySequence(Qt::CTRL | Qt::Key_N)});
     ActionSaveMoney = action("ActionSaveMoney", u"保存"_s,
@@ -121,13 +96,7 @@ TFormMoneyEditor::TFormMoneyEditor(TShareDM &dm, QWidget *parent)
     connect(ActionDeleteMoney, &QAction::triggered, this, &TFormMoneyEditor::ActionDeleteMoneyExecute);
     connect(ActionCancel, &QAction::triggered, this, &TFormMoneyEditor::ActionCancelExecute);
 
-    const auto button = [this](const char *name, QAction *a) {
-        auto *b = new QPushButton(a->text(), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false); // Enter in an input saves nothing by accident
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        return b;
-    };
+    const auto button = [this](const char *name, QAction *a) { return FormParts::MakeButton(this, name, a); };
     btnNewNext = button("btnNewNext", ActionNewMoney);
     btnSave = button("btnSave", ActionSaveMoney);
     btnDelete = button("btnDelete", ActionDeleteMoney);
@@ -152,31 +121,22 @@ TFormMoneyEditor::TFormMoneyEditor(TShareDM &dm, QWidget *parent)
     connect(edMoneyRemark, &QLineEdit::textEdited, this, &TFormMoneyEditor::edMoneyRemarkChange);
 }
 
-void TFormMoneyEditor::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TFormMoneyEditor::FormShow()
 {
-    ActionNewMoney->setToolTip(twoLines(u"添加下一单同类型的财务单据"_s, u"快捷键：Ctrl+N"_s));
-    ActionSaveMoney->setToolTip(twoLines(u"保存当前财务单据，并关闭当前录入窗口"_s, u"快捷键：Ctrl+Enter(回车键)"_s));
-    ActionCancel->setToolTip(twoLines(u"不保存单据直接关闭窗口"_s, u"快捷键：Esc"_s));
-    ActionDeleteMoney->setToolTip(twoLines(u"删除当前财务单据"_s, u"快捷键：Ctrl+Del"_s));
-    for (auto [b, a] : {std::pair{btnNewNext, ActionNewMoney}, std::pair{btnSave, ActionSaveMoney},
-                        std::pair{btnDelete, ActionDeleteMoney}, std::pair{btnCancel, ActionCancel}})
-        b->setToolTip(a->toolTip());
+    FormParts::SetHint(ActionNewMoney, btnNewNext, TwoLines(u"添加下一单同类型的财务单据"_s, u"快捷键：Ctrl+N"_s));
+    FormParts::SetHint(ActionSaveMoney, btnSave,
+                         TwoLines(u"保存当前财务单据，并关闭当前录入窗口"_s, u"快捷键：Ctrl+Enter(回车键)"_s));
+    FormParts::SetHint(ActionCancel, btnCancel, TwoLines(u"不保存单据直接关闭窗口"_s, u"快捷键：Esc"_s));
+    FormParts::SetHint(ActionDeleteMoney, btnDelete, TwoLines(u"删除当前财务单据"_s, u"快捷键：Ctrl+Del"_s));
 
     const QSignalBlocker block(dtMoneyDate);
     m_dm.ClearInputs(this);
 
     m_dm.FillDistinctList(cbxMoneyBook, u"Book"_s, u"BookName"_s, QString(), QString(), true);
-    selectText(cbxMoneyBook, PresetBook);
+    SelectText(cbxMoneyBook, PresetBook);
     cbxMoneyBook->setEnabled(cbxMoneyBook->currentIndex() < 0);
     if (cbxMoneyBook->isEnabled())
-        selectText(cbxMoneyBook, m_dm.ReadStringSetting(u"LastMoneyBook"_s, QString()));
+        SelectText(cbxMoneyBook, m_dm.ReadStringSetting(u"LastMoneyBook"_s, QString()));
 
     QStringList customers;
     m_dm.LoadDistinctValues(customers, u"select distinct MoneyUser from MoneyRecord Order by MoneyUser"_s, true,
@@ -187,37 +147,33 @@ void TFormMoneyEditor::FormShow()
                                                     : m_dm.ReadStringSetting(u"LastMoneyUser"_s, QString()));
 
     m_dm.FillParameterList(cbxMoneyReason, u"收支种类"_s, QString());
-    selectText(cbxMoneyReason, PresetReason);
+    SelectText(cbxMoneyReason, PresetReason);
     if (cbxMoneyReason->currentIndex() < 0)
-        selectText(cbxMoneyReason, m_dm.ReadStringSetting(u"LastMoneyReason"_s, QString()));
+        SelectText(cbxMoneyReason, m_dm.ReadStringSetting(u"LastMoneyReason"_s, QString()));
     m_dm.FillParameterList(cbxMoneyClerk, u"业务员"_s, QString());
-    selectText(cbxMoneyClerk, PresetClerk);
+    SelectText(cbxMoneyClerk, PresetClerk);
     if (cbxMoneyClerk->currentIndex() < 0)
-        selectText(cbxMoneyClerk, m_dm.ReadStringSetting(u"LastMoneyClerk"_s, QString()));
+        SelectText(cbxMoneyClerk, m_dm.ReadStringSetting(u"LastMoneyClerk"_s, QString()));
     m_dm.FillParameterList(cbxMoneyPay, u"支付方式"_s, QString());
-    selectText(cbxMoneyPay, m_dm.ReadStringSetting(u"LastMoneyPay"_s, QString()));
+    SelectText(cbxMoneyPay, m_dm.ReadStringSetting(u"LastMoneyPay"_s, QString()));
 
     dtMoneyDateChange();
 
-    ActionDeleteMoney->setVisible(OpenMode == 1);
-    ActionDeleteMoney->setEnabled(OpenMode == 1);
-    btnDelete->setVisible(OpenMode == 1);
-    ActionNewMoney->setVisible(OpenMode == 0);
-    ActionNewMoney->setEnabled(OpenMode == 0);
-    btnNewNext->setVisible(OpenMode == 0);
+    FormParts::SetAvailable(ActionDeleteMoney, btnDelete, OpenMode == 1);
+    FormParts::SetAvailable(ActionNewMoney, btnNewNext, OpenMode == 0);
 
     if (OpenMode == 1) {
         m_dm.OpenQuery(m_dm.ADOQueryTemp, u"select * from MoneyRecord where MoneyIndex="_s + QString::number(RecordIndex));
         const TQuery &q = m_dm.ADOQueryTemp;
         edMoneySerial->setText(q.fieldText(u"MoneySerial"_s));
         dtMoneyDate->setDate(SqlText::ParseDate(q.fieldText(u"MoneyDate"_s)));
-        selectText(cbxMoneyBook, q.fieldText(u"MoneyBook"_s));
+        SelectText(cbxMoneyBook, q.fieldText(u"MoneyBook"_s));
         cbxMoneyUser->setText(q.fieldText(u"MoneyUser"_s));
         if (!q.eof())
             edMoneySum->SetValue(q.fieldValue(u"MoneySum"_s).toDouble());
-        selectText(cbxMoneyReason, q.fieldText(u"MoneyReason"_s));
-        selectText(cbxMoneyClerk, q.fieldText(u"MoneyClerk"_s));
-        selectText(cbxMoneyPay, q.fieldText(u"MoneyPay"_s));
+        SelectText(cbxMoneyReason, q.fieldText(u"MoneyReason"_s));
+        SelectText(cbxMoneyClerk, q.fieldText(u"MoneyClerk"_s));
+        SelectText(cbxMoneyPay, q.fieldText(u"MoneyPay"_s));
         edMoneyRemark->setText(q.fieldText(u"MoneyRemark"_s));
         if (!q.eof())
             VoucherKind = q.fieldText(u"MoneyKind"_s);
@@ -242,11 +198,7 @@ void TFormMoneyEditor::dtMoneyDateChange()
 
 void TFormMoneyEditor::edMoneyRemarkChange()
 {
-    const InputText::RemarkAmountResult r = InputText::RemarkAmount(edMoneyRemark->text());
-    if (r.action == InputText::RemarkAmountResult::Action::Set)
-        edMoneySum->SetValue(r.value);
-    else if (r.action == InputText::RemarkAmountResult::Action::Clear)
-        edMoneySum->clear();
+    PickUpRemarkAmount(edMoneyRemark, edMoneySum);
 }
 
 bool TFormMoneyEditor::SaveMoney()
@@ -264,32 +216,24 @@ bool TFormMoneyEditor::SaveMoney()
         return false;
     if (!m_dm.RequireText(cbxMoneyPay, u"请选择单据的支付方式"_s))
         return false;
-    // Read once from the typed text: what is stored is what the input shows.
-    const InputText::DecimalInput sum = InputText::ParseAmount(edMoneySum->text());
-    if (sum.status == InputText::DecimalInput::Status::Empty)
-        edMoneySum->clear(); // a lone point is no amount
-    if (!m_dm.RequireText(edMoneySum, u"请输入单据金额"_s))
+    double sum = 0;
+    if (!ReadAmount(edMoneySum, u"请输入单据金额"_s, &sum))
         return false;
-    if (!sum.ok())
-        return m_dm.RejectInput(edMoneySum, u"金额超出范围"_s);
     QList<TFieldValue> values = {
         {u"MoneySerial"_s, edMoneySerial->text()},   {u"MoneyDate"_s, dtMoneyDate->date()},
         {u"MoneyBook"_s, cbxMoneyBook->currentText()}, {u"MoneyUser"_s, cbxMoneyUser->text()},
-        {u"MoneySum"_s, sum.value},                      {u"MoneyReason"_s, cbxMoneyReason->currentText()},
+        {u"MoneySum"_s, sum},                      {u"MoneyReason"_s, cbxMoneyReason->currentText()},
         {u"MoneyClerk"_s, cbxMoneyClerk->currentText()}, {u"MoneyPay"_s, cbxMoneyPay->currentText()},
         {u"MoneyRemark"_s, edMoneyRemark->text()},
     };
-    qint64 key = OpenMode == 1 ? RecordIndex : 0;
+    const qint64 key = OpenMode == 1 ? RecordIndex : 0;
     if (OpenMode != 1) {
         values.prepend({u"MoneyGetPay"_s, GetPayLink.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : GetPayLink});
         values.prepend({u"MoneyAdmin"_s, m_dm.LoginUser().UserName});
         values.prepend({u"MoneyKind"_s, VoucherKind});
     }
-    QString error;
-    if (m_dm.PostRow(u"MoneyRecord"_s, u"MoneyIndex"_s, key, values, &error) < 0) {
-        m_dm.ShowMessageBox(u"单据没有保存：\n"_s + error, mtError, mbOK);
+    if (!PostVoucher(u"MoneyRecord"_s, u"MoneyIndex"_s, key, values))
         return false;
-    }
     m_dm.WriteStringSetting(u"LastMoneyBook"_s, cbxMoneyBook->currentText());
     m_dm.WriteStringSetting(u"LastMoneyUser"_s, cbxMoneyUser->text());
     m_dm.WriteStringSetting(u"LastMoneyReason"_s, cbxMoneyReason->currentText());
@@ -333,18 +277,11 @@ void TFormMoneyEditor::ActionCancelExecute()
     done(Rejected);
 }
 
-void TFormMoneyEditor::done(int result)
+void TFormMoneyEditor::ClearPresets()
 {
     GetPayLink = QVariant();
     PresetBook.clear();
     PresetCustomer.clear();
     PresetReason.clear();
     PresetClerk.clear();
-    if (DataChanged) {
-        // A voucher saved with "下一单" counts even when the dialog is then cancelled.
-        DataChanged = false;
-        result = Accepted;
-        Q_EMIT RefreshStatRequested();
-    }
-    QDialog::done(result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "EditorDialog.h"
+
 #include <QVariant>
 
 class QAction;
@@ -9,14 +10,13 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TShareDM;
 class TSpTBXIECombobox;
 class TSpTBXNumberEdit;
 
 // The income and expense voucher editor: enters a new voucher (also the settlement of a
 // receivable or payable), changes or deletes an existing one. Callers set the inputs, then
 // show it; a result of OK means something was saved or deleted.
-class TFormMoneyEditor : public QDialog
+class TFormMoneyEditor : public TEditorDialog
 {
     Q_OBJECT
 public:
@@ -28,9 +28,8 @@ public:
     QString VoucherKind = QStringLiteral("财务收入");
     QString PresetBook, PresetCustomer, PresetReason, PresetClerk;
     QVariant GetPayLink;      // the receivable/payable a new voucher settles, or null
-    bool DataChanged = false;
 
-    void FormShow();
+    void FormShow() override;
     void dtMoneyDateChange();
     void edMoneyRemarkChange();
     // The save checks and the write; false when a check stopped it (the dialog stays open).
@@ -52,16 +51,6 @@ public:
     QAction *ActionNewMoney = nullptr, *ActionSaveMoney = nullptr, *ActionDeleteMoney = nullptr,
             *ActionCancel = nullptr;
 
-Q_SIGNALS:
-    // Something was saved or deleted during this showing: the summaries should recompute.
-    void RefreshStatRequested();
-
-public Q_SLOTS:
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    TShareDM &m_dm;
+    void ClearPresets() override;
 };

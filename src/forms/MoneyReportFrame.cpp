@@ -16,14 +16,7 @@ TFrameMoneyReport::TFrameMoneyReport(TShareDM &dm, QWidget *parent)
 {
     // Printing comes with the report builder.
     NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
-    // The first column's footer is the row count.
-    bool first = true;
-    for (const ReportStatements::TReportColumn &c : ReportStatements::MoneyReportColumns()) {
-        AddReportColumn(c.Field, c.Title, c.Width,
-                        first ? TGridColumn::FooterStatic : (c.Sum ? TGridColumn::FooterSum : TGridColumn::FooterNone),
-                        c.Money ? u"#,##0.00"_s : QString(), c.Sample);
-        first = false;
-    }
+    AddColumns(DBGridEh1, ReportStatements::MoneyReportColumns());
     ADOQueryMoneyReport.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryMoneyReport);
     // Whole rows in blue for income, red for expense.

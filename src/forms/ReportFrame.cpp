@@ -42,22 +42,29 @@ void TReportFrame::btnExportClick()
     m_dm.ExportGrid(DBGridEh1);
 }
 
-void TReportFrame::AddReportColumn(const QString &field, const QString &title, int width,
-                                   TGridColumn::FooterType footer, const QString &format, const QString &sample)
+void TReportFrame::AddColumns(TReportGrid *grid, const QList<ReportStatements::TReportColumn> &columns)
 {
-    TGridColumn c;
-    c.FieldName = field;
-    c.Title = title;
-    c.Width = width;
-    c.Footer = footer;
-    c.DisplayFormat = format;
-    c.SampleText = sample;
-    DBGridEh1->AddColumn(c);
+    for (const ReportStatements::TReportColumn &c : columns) {
+        TGridColumn column;
+        column.FieldName = c.Field;
+        column.Title = c.Title;
+        column.Width = c.Width;
+        column.Footer = grid->ColumnCount() == 0 ? TGridColumn::FooterStatic
+                                                 : (c.Sum ? TGridColumn::FooterSum : TGridColumn::FooterNone);
+        column.DisplayFormat = c.Money ? u"#,##0.00"_s : QString();
+        column.SampleText = c.Sample;
+        grid->AddColumn(column);
+    }
+}
+
+void TReportFrame::ShowRowCount(TReportGrid *grid, int rows)
+{
+    grid->SetFooterText(0, u"共 "_s + QString::number(rows) + u" 条"_s);
 }
 
 void TReportFrame::ShowRowCount(int rows)
 {
-    DBGridEh1->SetFooterText(0, u"共 "_s + QString::number(rows) + u" 条"_s);
+    ShowRowCount(DBGridEh1, rows);
 }
 
 void TReportFrame::LoadLayout(const QString &section)

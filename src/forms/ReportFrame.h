@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportGrid.h"
+#include "ReportStatements.h"
 
 #include <QWidget>
 
@@ -18,13 +19,14 @@ public:
 
     void btnExportClick();
 
+    // Adds a report's columns to a grid: the first column's footer holds the row count, summed
+    // columns a sum, money shows two decimals.
+    static void AddColumns(TReportGrid *grid, const QList<ReportStatements::TReportColumn> &columns);
+    // "共 n 条" in a grid's first footer.
+    static void ShowRowCount(TReportGrid *grid, int rows);
+
 protected:
     TReportFrame(TShareDM &dm, const QString &name, QWidget *parent);
-    // A column of the grid bound to a field of its query; `sample` is a typical text of it that
-    // the column starts wide enough for.
-    void AddReportColumn(const QString &field, const QString &title, int width,
-                         TGridColumn::FooterType footer = TGridColumn::FooterNone, const QString &format = QString(),
-                         const QString &sample = QString());
     // "共 n 条" in the first column's footer.
     void ShowRowCount(int rows);
     void LoadLayout(const QString &section);

@@ -1,6 +1,12 @@
 #include "TestSupportGui.h"
 
+#include "ReportGrid.h"
+
 #include <QDir>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryFile>
@@ -102,6 +108,38 @@ double Contrast(const QColor &a, const QColor &b)
 int ColourDistance(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+QString CutGridText(TReportGrid *grid, const QList<int> &skip)
+{
+    QTableView *view = grid->View();
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        if (skip.contains(c) || !grid->Column(c).Visible)
+            continue;
+        const QString title = grid->Column(c).Title;
+        // The title, with room for a sort marker.
+        const int titleSpace = grid->Header()->sectionSize(c) - 4 - 11;
+        if (grid->Header()->fontMetrics().horizontalAdvance(TitleWords(title).constLast()) > titleSpace)
+            return title;
+        // Every value, as the view lays out its text.
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, c);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.rect = view->visualRect(index);
+            option.font = view->font();
+            option.features |= QStyleOptionViewItem::HasDisplay;
+            option.text = grid->CellText(row, c);
+            const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+            if (view->fontMetrics().horizontalAdvance(option.text) > text.width())
+                return title + u": "_s + option.text;
+        }
+        // The footer: sums and the row count.
+        const QString footer = grid->FooterDisplayText(c);
+        if (!footer.isEmpty() && grid->Footer()->fontMetrics().horizontalAdvance(footer) > grid->FooterCellRect(c).width() - 5)
+            return title + u" footer: "_s + footer;
+    }
+    return QString();
 }
 
 QString DisabledLook(const TInk &enabled, const TInk &disabled)

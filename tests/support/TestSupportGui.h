@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class TReportGrid;
+
 namespace TestSupport {
 
 // Stands in for the main window where a frame needs one: the date is the test's, a tab switch
@@ -85,6 +87,11 @@ double Contrast(const QColor &a, const QColor &b);
 int ColourDistance(const QColor &a, const QColor &b);
 // What is wrong with the look of a disabled command next to an enabled one; empty when nothing.
 QString DisabledLook(const TInk &enabled, const TInk &disabled);
+
+// The first text a report grid cuts, as "title: text" (a title with room for its sort marker,
+// a cell as the view lays it out, a footer), or empty text when every one shows whole.
+// Columns in `skip` are not looked at.
+QString CutGridText(TReportGrid *grid, const QList<int> &skip = {});
 
 } // namespace TestSupport
 

@@ -414,7 +414,7 @@ void TestDataModule::settings()
     QCOMPARE(TSettingsStore::DefaultOf(u"LastLogin"_s).toString(), u"出纳"_s);
     QCOMPARE(TSettingsStore::DefaultOf(u"AutoBackup"_s).toBool(), true);
     QCOMPARE(TSettingsStore::DefaultOf(u"FinanceQutory"_s).toBool(), false);
-    QCOMPARE(TSettingsStore::Keys().size(), 18);
+    QCOMPARE(TSettingsStore::Keys().size(), 22);
     QCOMPARE(dm.ReadStringSetting(u"LastLogin"_s, u"出纳"_s), u"出纳"_s);
     QCOMPARE(dm.ReadBoolSetting(u"AutoBackup"_s, true), true);
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, u"QYBook"_s, u"1.0"_s);

@@ -2,6 +2,7 @@
 
 #include "Bench.h"
 #include "BookData.h"
+#include "BillImport.h"
 #include "CnCalendar.h"
 #include "DataModule.h"
 #include "DemoData.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlDatabase>
@@ -711,6 +713,69 @@ int cmdList(const QStringList &arguments, Io &io)
     return reportOutcome(io, lists.DeleteValue(list, p.at(3)));
 }
 
+// import FILE SOURCE --book NAME [--format F] [--user NAME] [--map FIELD=COLUMN,...] [--dry-run]
+int cmdImport(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {u"book"_s, u"format"_s, u"user"_s, u"map"_s}, {u"dry-run"_s});
+    BillReader::Source source = BillReader::Source::Auto;
+    if (args.error.isEmpty() && !BillReader::SourceFromName(args.options.value(u"format"_s, u"auto"_s), &source))
+        return usageError(io, tr("--format 只能是 alipay、wechat、csv 或 auto"));
+    if (!args.error.isEmpty() || args.positional.size() != 2 || !args.options.contains(u"book"_s))
+        return usageError(io, args.error.isEmpty() ? tr("用法：import FILE SOURCE --book NAME [--format alipay|wechat|csv|auto] "
+                                                        "[--user NAME] [--map FIELD=COLUMN,...] [--dry-run]")
+                                                   : args.error);
+    QString error;
+    BillReader::TColumnMap map;
+    if (!BillReader::ParseColumnMap(args.options.value(u"map"_s), &map, &error))
+        return usageError(io, error);
+
+    TShareDM dm;
+    if (!openData(dm, args.positional.at(0), io))
+        return 1;
+    const QString userName = args.options.value(u"user"_s, u"管理员"_s);
+    TRecordSet users;
+    if (!dm.RunQuery(u"select * from LoginUser where UserName="_s + SqlText::QuotedStr(userName), &users, &error))
+        return failure(io, error);
+    if (users.recordCount() == 0)
+        return failure(io, tr("没有这个用户：%1").arg(userName));
+    const TLoginUser user = TLoginUser::FromRecord(users, 0);
+    if (!user.UserCreate)
+        return failure(io, tr("用户 %1 没有【单据新增】权限，不能导入").arg(user.UserName));
+
+    QFile file(args.positional.at(1));
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(io, tr("无法打开账单文件 %1：%2").arg(args.positional.at(1), file.errorString()));
+    const QByteArray data = file.readAll();
+    QList<BillReader::TRow> rows;
+    if (!BillReader::ReadTable(data, &rows, &error))
+        return failure(io, tr("账单没有导入：%1").arg(error));
+    // A table of another layout takes the columns remembered for its header row.
+    if (map.isEmpty() && source != BillReader::Source::Alipay && source != BillReader::Source::WeChat) {
+        const int header = BillReader::GuessHeaderRow(rows);
+        if (header >= 0)
+            map = TImportChoices::LoadMap(dm.Settings(), BillReader::TrimmedCells(rows.at(header)));
+    }
+    BillReader::TBill bill;
+    if (!BillReader::ReadBillRows(rows, source, map, &bill, &error))
+        return failure(io, tr("账单没有导入：%1").arg(error)
+                               + (map.isEmpty() && source != BillReader::Source::Alipay
+                                          && source != BillReader::Source::WeChat
+                                      ? tr("（用 --map date=列名,amount=列名,... 指定各列）")
+                                      : QString()));
+
+    TBillImport import(dm);
+    if (!import.Prepare(bill, TImportChoices::Load(dm.Settings()), &error))
+        return failure(io, error);
+    if (!args.flags.contains(u"dry-run"_s)
+        && !import.Write(args.options.value(u"book"_s), user.UserName, {}, &error))
+        return failure(io, tr("账单没有导入：%1").arg(error));
+    const TImportSummary summary = import.Summary();
+    io.out << summary.Line() << u'\n';
+    for (const auto &[line, reason] : summary.skippedLines)
+        io.out << u"line "_s << line << u": "_s << reason << u'\n';
+    return 0;
+}
+
 } // namespace
 
 QString Usage()
@@ -753,7 +818,10 @@ QString Usage()
               "                                  把收支单据报表导出为电子表格，与程序的“导出Excel”相同\n"
               "  bench FILE [--date yyyy-MM-dd] [--runs N] [--sql STATEMENT] [--json]\n"
               "                                  测量各项操作的用时和内存（对照性能预算）\n"
-              "  calendar FROM TO                逐日列出农历日和干支年（日期格式 yyyy-MM-dd）\n");
+              "  calendar FROM TO                逐日列出农历日和干支年（日期格式 yyyy-MM-dd）\n"
+              "  import FILE SOURCE --book NAME [--format alipay|wechat|csv|auto] [--user NAME]\n"
+              "         [--map FIELD=COLUMN,...] [--dry-run]\n"
+              "                                  把支付宝、微信支付账单或 CSV/.xlsx 导入为收支单据\n");
 }
 
 int Run(const QStringList &arguments, Io io)
@@ -788,6 +856,8 @@ int Run(const QStringList &arguments, Io io)
         return cmdBench(rest, io);
     if (command == u"calendar"_s)
         return cmdCalendar(rest, io);
+    if (command == u"import"_s)
+        return cmdImport(rest, io);
     if (command == u"help"_s || command == u"--help"_s || command == u"-h"_s) {
         io.out << Usage();
         return 0;

@@ -240,6 +240,7 @@ bool TShareDM::OpenDataFile(const QString &fileName, bool exclusive, QString *er
 
 void TShareDM::CloseConnection()
 {
+    m_inserts.clear();
     ADOQueryTemp.close();
     ADOQueryTemp2.close();
     m_scratch.close();
@@ -542,19 +543,34 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         return v.value;
     };
 
-    QSqlQuery q(Database());
     if (keyValue == 0) {
         QStringList marks;
         for (qsizetype i = 0; i < names.size(); ++i)
             marks << u"?"_s;
-        q.prepare(u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-                  + marks.join(u", "_s) + u')');
+        const QString sql = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+                            + marks.join(u", "_s) + u')';
+        // An insert into a table with triggers compiles them all: a statement run row after
+        // row (an import) is prepared once.
+        std::shared_ptr<QSqlQuery> &insert = m_inserts[sql];
+        if (!insert) {
+            insert = std::make_shared<QSqlQuery>(Database());
+            if (!insert->prepare(sql)) {
+                const QString text = insert->lastError().text();
+                m_inserts.remove(sql);
+                return fail(text);
+            }
+        }
         for (const TFieldValue &v : values)
-            q.addBindValue(bindable(v));
-        if (!q.exec())
-            return fail(q.lastError().text());
-        return q.lastInsertId().toLongLong();
+            insert->addBindValue(bindable(v));
+        const bool ok = insert->exec();
+        const qint64 key = insert->lastInsertId().toLongLong();
+        const QString text = insert->lastError().text();
+        insert->finish();
+        if (!ok)
+            return fail(text);
+        return key;
     }
+    QSqlQuery q(Database());
     QStringList sets;
     for (const QString &n : names)
         sets << n + u" = ?"_s;
@@ -662,6 +678,12 @@ bool TShareDM::ValueTaken(const QString &table, const QString &field, const QStr
 QString TShareDM::NextSerial(const QString &table, const QString &field, const QDate &date, const QString &prefix,
                              int digits)
 {
+    return NextDaySerial(DaySerials(table, field, date, prefix), prefix + date.toString(u"yyyyMMdd"_s), digits);
+}
+
+QStringList TShareDM::DaySerials(const QString &table, const QString &field, const QDate &date,
+                                 const QString &prefix)
+{
     const QString stem = prefix + date.toString(u"yyyyMMdd"_s);
     OpenQuery(m_scratch, u"select "_s + field + u" from "_s + table + u" where 0=0 "_s
                              + SqlText::InStrCondition(field, stem, u" and "_s) + u" Order by "_s + field
@@ -672,7 +694,7 @@ QString TShareDM::NextSerial(const QString &table, const QString &field, const Q
     for (int r = 0; column >= 0 && r < rows.recordCount(); ++r)
         serials << rows.value(r, column).toString();
     m_scratch.close();
-    return NextDaySerial(serials, stem, digits);
+    return serials;
 }
 
 bool TShareDM::SetUserKey(const QString &userName, const QString &password, QString *error)

@@ -8,8 +8,10 @@
 #include "xUtils.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -203,6 +205,8 @@ public:
     // (NextDaySerial).
     QString NextSerial(const QString &table, const QString &field, const QDate &date, const QString &prefix,
                        int digits);
+    // The numbers NextSerial steps from: those containing prefix + yyyyMMdd, greatest first.
+    QStringList DaySerials(const QString &table, const QString &field, const QDate &date, const QString &prefix);
 
     // Condition fragments (one implementation in SqlText; here for the screens' convenience).
     static QString InStrCondition(const QString &field, const QString &value, const QString &prefix)
@@ -335,6 +339,8 @@ private:
     TRestoreOutcome m_restoreOutcome;
     // The module's own scratch query for lists, checks and serials.
     TQuery m_scratch;
+    // PostRow's prepared inserts, by statement, while the connection is open.
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_inserts;
     // The balloon tip, made by the GUI side on first use.
     std::unique_ptr<QObject> m_balloon;
     QList<int> m_nextAnswers;

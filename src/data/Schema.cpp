@@ -128,6 +128,20 @@ QList<Object> allObjects()
     // Version 2: running totals per month, so that sums up to a date need not read every
     // earlier voucher.
     objects += Totals::Objects(2);
+    // Version 3: the trade numbers of imported bills, so that a bill imported twice adds
+    // nothing; a voucher's deletion takes its trade number with it.
+    objects += {
+        table(u"ImportRecord"_s,
+            u"CREATE TABLE ImportRecord ("
+            "ImportIndex INTEGER PRIMARY KEY AUTOINCREMENT,"
+            "ImportSource TEXT NOT NULL,"
+            "ImportTrade TEXT NOT NULL,"
+            "ImportMoney INTEGER NOT NULL REFERENCES MoneyRecord(MoneyIndex) ON DELETE CASCADE,"
+            "UNIQUE (ImportSource, ImportTrade))"_s,
+            3),
+        index(u"ImportRecordMoney"_s, u"ImportRecord"_s,
+            u"CREATE INDEX ImportRecordMoney ON ImportRecord (ImportMoney)"_s, 3),
+    };
     return objects;
 }
 
@@ -136,6 +150,7 @@ QList<UpgradeStep> allSteps()
 {
     return {
         {1, &Totals::Fill},
+        {2, {}},
     };
 }
 

@@ -15,7 +15,7 @@ namespace Schema {
 
 // The schema version this program writes. A file of a later version is refused; an earlier
 // one is upgraded when it is opened for writing. Files made by hand may carry 0 (read as 1).
-inline constexpr int Version = 2;
+inline constexpr int Version = 3;
 // PRAGMA application_id of our files: "QYBK". Files made by hand may carry 0.
 inline constexpr int ApplicationId = 0x5159424B;
 

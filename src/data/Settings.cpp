@@ -26,6 +26,12 @@ const QList<TSettingsStore::Key> &TSettingsStore::Keys()
         {u"CompanyAddr"_s, QMetaType::QString, QString()},
         {u"CompanyPhone"_s, QMetaType::QString, QString()},
         {u"CompanyFax"_s, QMetaType::QString, QString()},
+        // The bill import: the 收支种类 rules (JSON), the defaults per direction and the column
+        // maps by header layout (JSON).
+        {u"ImportReasonRules"_s, QMetaType::QString, QString()},
+        {u"ImportIncomeReason"_s, QMetaType::QString, u"其他收入"_s},
+        {u"ImportExpenseReason"_s, QMetaType::QString, u"其他支出"_s},
+        {u"ImportColumnMaps"_s, QMetaType::QString, QString()},
     };
     return keys;
 }

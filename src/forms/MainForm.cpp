@@ -19,6 +19,7 @@
 #include "Schema.h"
 #include "Skins.h"
 #include "SoftSettingForm.h"
+#include "BillImportForm.h"
 #include "SpTBXMonthDate.h"
 #include "UserGuideFrame.h"
 #include "xUtils.h"
@@ -300,6 +301,7 @@ void TFormMain::FormCreate()
     FormGetPaySearch = new TFormGetPaySearch(m_dm, this);
     FormMoneyCustomStatSearch = new TFormMoneyCustomStatSearch(m_dm, this);
     FormSoftSetting = new TFormSoftSetting(m_dm, this);
+    FormBillImport = new TFormBillImport(m_dm, this);
     connect(FormMoneyEditor, &TFormMoneyEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
     connect(FormGetPayEditor, &TFormGetPayEditor::RefreshStatRequested, this, &TFormMain::PostRefreshStat);
     // Settlements are entered in the one voucher editor.
@@ -340,6 +342,7 @@ void TFormMain::createActions()
     ActionRestoreData = make("ActionRestoreData", u"恢复数据"_s, -1);
     ActionClearData = make("ActionClearData", u"清空数据"_s, -1);
     ActionSetting = make("ActionSetting", u"参数设置"_s, -1);
+    ActionImportBill = make("ActionImportBill", u"导入账单…"_s, -1);
     ActiontSysExit = make("ActiontSysExit", u"退出系统"_s, -1);
     ActionTime = make("ActionTime", u"系统时间"_s, -1);
     ActionGuide = make("ActionGuide", u"操作指南"_s, -1);
@@ -362,6 +365,7 @@ void TFormMain::createActions()
     connect(ActionRestoreData, &QAction::triggered, this, &TFormMain::ActionRestoreDataExecute);
     connect(ActionClearData, &QAction::triggered, this, &TFormMain::ActionClearDataExecute);
     connect(ActionSetting, &QAction::triggered, this, &TFormMain::ActionSettingExecute);
+    connect(ActionImportBill, &QAction::triggered, this, &TFormMain::ActionImportBillExecute);
 }
 
 void TFormMain::createMenus()
@@ -372,6 +376,7 @@ void TFormMain::createMenus()
     system->addAction(ActionBackupData);
     system->addAction(ActionRestoreData);
     system->addAction(ActionClearData);
+    system->addAction(ActionImportBill);
     system->addSeparator();
     SkinMenu = system->addMenu(u"更换皮肤"_s);
     SkinGroup = new QActionGroup(this);
@@ -1043,6 +1048,17 @@ void TFormMain::ActionClearDataExecute()
     // Not showing vouchers that no longer exist.
     RefreshActiveTab();
     PostRefreshStat();
+}
+
+void TFormMain::ActionImportBillExecute()
+{
+    if (!m_dm.CheckCreateRight())
+        return;
+    FormBillImport->exec();
+    if (FormBillImport->Imported()) {
+        RefreshActiveTab();
+        PostRefreshStat();
+    }
 }
 
 void TFormMain::ActionSettingExecute()

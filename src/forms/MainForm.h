@@ -23,6 +23,7 @@ class TFormMoneyCustomStatSearch;
 class TFormMoneyEditor;
 class TFormMoneySearch;
 class TFormSoftSetting;
+class TFormBillImport;
 class TFrameBookHouse;
 class TFrameCustomStat;
 class TFrameFinanceStat;
@@ -112,6 +113,8 @@ public:
     TFormSoftSetting *FormSoftSetting = nullptr;
     TFormBookEditor *FormBookEditor = nullptr;
     TFormBookControl *FormBookControl = nullptr;
+    TFormBillImport *FormBillImport = nullptr;
+    QAction *ActionImportBill = nullptr;
 
     int RefreshStatCount() const { return m_refreshStatCount; }
 
@@ -166,6 +169,7 @@ private:
     void ActionRestoreDataExecute();
     void ActionClearDataExecute();
     void ActionSettingExecute();
+    void ActionImportBillExecute();
     void ApplySkin(const QString &name);
     QString LayoutFile() const;
 

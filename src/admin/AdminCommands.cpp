@@ -11,6 +11,7 @@
 #include "ReportQueries.h"
 #include "ReportStatements.h"
 #include "Schema.h"
+#include "ServerUri.h"
 #include "SettingOperations.h"
 #include "SqliteFunctions.h"
 #include "Statistics.h"
@@ -104,10 +105,14 @@ int cmdInit(const QStringList &arguments, Io &io)
     const Args args(arguments, {}, {});
     if (!args.error.isEmpty() || args.positional.size() != 1)
         return usageError(io, args.error.isEmpty() ? tr("用法：init FILE") : args.error);
+    const QString target = args.positional.at(0);
     QString error;
-    if (!Schema::CreateDataFile(args.positional.at(0), &error))
+    if (!Schema::CreateData(target, &error))
         return failure(io, error);
-    io.out << tr("已创建数据文件：%1").arg(QFileInfo(args.positional.at(0)).absoluteFilePath()) << u'\n';
+    if (ServerUri::IsServerUri(target))
+        io.out << tr("已在数据库中建立数据：%1").arg(ServerUri::Display(target)) << u'\n';
+    else
+        io.out << tr("已创建数据文件：%1").arg(QFileInfo(target).absoluteFilePath()) << u'\n';
     return 0;
 }
 
@@ -117,7 +122,9 @@ int cmdCheck(const QStringList &arguments, Io &io)
     if (!args.error.isEmpty() || args.positional.size() != 1)
         return usageError(io, args.error.isEmpty() ? tr("用法：check FILE") : args.error);
     const QString file = args.positional.at(0);
-    if (!QFileInfo(file).isFile())
+    const bool server = ServerUri::IsServerUri(file);
+    const QString shown = server ? ServerUri::Display(file) : file;
+    if (!server && !QFileInfo(file).isFile())
         return failure(io, tr("数据文件不存在：%1").arg(file));
 
     Schema::Report report = Schema::InspectFile(file, Schema::Depth::Full);
@@ -130,12 +137,12 @@ int cmdCheck(const QStringList &arguments, Io &io)
         report = Schema::InspectFile(file, Schema::Depth::Full);
     }
     if (!report.ok()) {
-        io.err << tr("数据文件有问题：%1").arg(file) << u'\n';
+        io.err << tr("数据文件有问题：%1").arg(shown) << u'\n';
         for (const QString &p : report.problems)
             io.err << u"  - "_s << p << u'\n';
         return 1;
     }
-    io.out << tr("数据文件正常：%1").arg(file) << u'\n';
+    io.out << tr("数据文件正常：%1").arg(shown) << u'\n';
     io.out << tr("  版本 %1").arg(report.version) << u'\n';
     for (const auto &[table, count] : report.rowCounts)
         io.out << u"  "_s << table << u' ' << count << u'\n';

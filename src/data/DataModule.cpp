@@ -3,6 +3,7 @@
 #include "Cipher.h"
 #include "JetSql.h"
 #include "Schema.h"
+#include "ServerUri.h"
 #include "SettingOperations.h"
 #include "SqliteReader.h"
 #include "SqliteFunctions.h"
@@ -157,12 +158,97 @@ TShareDM::OpenError TShareDM::LockDataFile(QLockFile &lock, const QString &dataF
     return OpenError::LockUnavailable;
 }
 
+QString TShareDM::StartTarget(QString *error) const
+{
+    const QString connFile = ConnectionFile();
+    if (!QFileInfo::exists(connFile))
+        return DefaultDataFile();
+    QFile f(connFile);
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return QString();
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(tr("无法读取连接文件 %1：%2").arg(connFile, f.errorString()));
+    QString uri;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty() && !text.startsWith(u'#')) {
+            uri = text;
+            break;
+        }
+    }
+    ServerUri::TAddress address;
+    QString why;
+    if (!ServerUri::Parse(uri, &address, &why))
+        return fail(tr("连接文件 %1 中没有可用的数据库连接地址：%2").arg(connFile, why));
+    if (!address.password.isEmpty())
+        return fail(tr("连接文件 %1 中写了密码。为了安全，密码不能明文保存在这里：请把它从文件中删去，"
+                       "放到 ~/.pgpass 中，或者在程序启动时输入。")
+                        .arg(connFile));
+    return uri;
+}
+
+bool TShareDM::IsServer() const
+{
+    return IsConnected() && ServerUri::IsServer(Database());
+}
+
+bool TShareDM::openServer(const QString &uri, QString *error, OpenError *code)
+{
+    OpenError problem = OpenError::None;
+    QString text;
+    const QString shown = ServerUri::Display(uri);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connectionName);
+        QString why;
+        if (!db.isValid()) {
+            problem = OpenError::Other;
+            text = tr("无法连接数据库服务器：没有安装 PostgreSQL 驱动（Debian 的 libqt6sql6-psql）。");
+        } else if (!ServerUri::Apply(db, uri, &why)) {
+            problem = OpenError::Other;
+            text = why;
+        } else {
+            if (db.password().isEmpty() && !m_serverPassword.isEmpty())
+                db.setPassword(m_serverPassword);
+            if (!db.open()) {
+                const QString said = db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                                           : db.lastError().databaseText();
+                // libpq's own words; the person can do something about a missing or wrong password.
+                problem = said.contains(u"password"_s, Qt::CaseInsensitive) ? OpenError::NeedsPassword
+                                                                            : OpenError::Other;
+                text = tr("无法连接数据库 %1：%2").arg(shown, said.trimmed());
+            } else {
+                const Schema::Report report = Schema::Inspect(db, Schema::Depth::Open);
+                if (!report.ok()) {
+                    problem = OpenErrorOf(report.health);
+                    text = OpenErrorText(problem, shown, report.problems);
+                } else if (report.version < Schema::Version && !Schema::Upgrade(db, &why)) {
+                    problem = OpenError::Other;
+                    text = why;
+                }
+            }
+        }
+    }
+    if (problem != OpenError::None)
+        return fail(problem, text, error, code);
+    m_dataFile = uri;
+    m_dialect = JetSql::Dialect::PostgreSQL;
+    static std::atomic<qint64> openings = 0;
+    m_opening = ++openings;
+    return true;
+}
+
 bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, QString *error, OpenError *code)
 {
     CloseConnection();
     m_restoreOutcome = TRestoreOutcome();
     if (code)
         *code = OpenError::None;
+    // Several PCs share a server: nothing there to lock or to restore at start.
+    if (ServerUri::IsServerUri(connectionString))
+        return openServer(connectionString.trimmed(), error, code);
     const QString file = ConnectionStringValue(connectionString, u"Data Source"_s);
     if (file.isEmpty())
         return fail(OpenError::Other, tr("连接字符串没有指定数据文件。"), error, code);
@@ -235,6 +321,8 @@ bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, Q
 
 bool TShareDM::OpenDataFile(const QString &fileName, bool exclusive, QString *error, OpenError *code)
 {
+    if (ServerUri::IsServerUri(fileName))
+        return OpenConnection(fileName, exclusive, error, code);
     return OpenConnection(BuildJetConnectionString(fileName, DatabasePassword()), exclusive, error, code);
 }
 
@@ -252,6 +340,7 @@ void TShareDM::CloseConnection()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_dataFile.clear();
+    m_dialect = JetSql::Dialect::SQLite;
     m_lock.reset();
 }
 
@@ -324,7 +413,7 @@ bool TShareDM::RunQuery(const QString &sql, TRecordSet *rows, QString *error)
             *error = tr("数据库正忙。");
         return false;
     }
-    const QString translated = JetSql::translate(sql);
+    const QString translated = JetSql::translate(sql, m_dialect);
     if (m_trace)
         m_trace->append(translated);
     TRecordSet local;
@@ -367,7 +456,7 @@ bool TShareDM::RunCommand(const QString &sql, int *rowsAffected, QString *error)
         return false;
     }
     QSqlQuery q(Database());
-    if (!q.exec(JetSql::translate(sql))) {
+    if (!q.exec(JetSql::translate(sql, m_dialect))) {
         if (error)
             *error = q.lastError().text();
         return false;
@@ -410,7 +499,7 @@ void TShareDM::NoteFailedStatement(const QString &error, const QString &sql)
 
 bool TShareDM::HasTotals() const
 {
-    return IsConnected() && CanReadSqliteRows(Database()) && Schema::Current().version >= 2;
+    return IsConnected() && (CanReadSqliteRows(Database()) || IsServer()) && Schema::Current().version >= 2;
 }
 
 TDataStamp TShareDM::DataStamp() const
@@ -475,7 +564,10 @@ bool TShareDM::RunBound(const QString &sql, const QVariantList &values, int *row
     for (const QVariant &v : values) {
         // Text is never null: an empty text compares equal to the empty texts stored.
         const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
-        q.addBindValue(nullText ? QVariant(QString(u""_s)) : v);
+        if (v.typeId() == QMetaType::Bool)
+            q.addBindValue(QVariant(v.toBool() ? 1 : 0)); // rights are 0/1 on every engine
+        else
+            q.addBindValue(nullText ? QVariant(QString(u""_s)) : v);
     }
     if (!q.exec()) {
         if (error)
@@ -540,6 +632,9 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         // Text columns hold empty text, never null.
         if (v.value.typeId() == QMetaType::QString && v.value.toString().isNull())
             return QString(u""_s);
+        // Rights are 0/1 on every engine.
+        if (v.value.typeId() == QMetaType::Bool)
+            return QVariant(v.value.toBool() ? 1 : 0);
         return v.value;
     };
 
@@ -547,8 +642,10 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         QStringList marks;
         for (qsizetype i = 0; i < names.size(); ++i)
             marks << u"?"_s;
+        const bool server = m_dialect == JetSql::Dialect::PostgreSQL;
+        // A server tells the new key only when asked for it.
         const QString sql = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-                            + marks.join(u", "_s) + u')';
+                            + marks.join(u", "_s) + u')' + (server ? u" RETURNING "_s + keyField : QString());
         // An insert into a table with triggers compiles them all: a statement run row after
         // row (an import) is prepared once.
         std::shared_ptr<QSqlQuery> &insert = m_inserts[sql];
@@ -563,7 +660,8 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         for (const TFieldValue &v : values)
             insert->addBindValue(bindable(v));
         const bool ok = insert->exec();
-        const qint64 key = insert->lastInsertId().toLongLong();
+        const qint64 key = server ? (ok && insert->next() ? insert->value(0).toLongLong() : -1)
+                                  : insert->lastInsertId().toLongLong();
         const QString text = insert->lastError().text();
         insert->finish();
         if (!ok)

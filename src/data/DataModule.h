@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JetSql.h"
 #include "LoginUser.h"
 #include "RecordSet.h"
 #include "Schema.h"
@@ -70,6 +71,7 @@ public:
         Busy, // locked by another program for longer than we wait
         NeedsRecovery, // a crash left a journal (only read-only opens meet it)
         RestorePending, // a staged restore waits for another program to let go of the file
+        NeedsPassword, // the server wants a password that ~/.pgpass does not give (SetServerPassword)
         Other
     };
     static OpenError OpenErrorOf(Schema::Health health);
@@ -81,8 +83,16 @@ public:
     // applied once the lock is held (StagedRestoreOutcome tells how that went).
     bool OpenConnection(const QString &connectionString, bool exclusive = false, QString *error = nullptr,
                         OpenError *code = nullptr);
+    // `fileName` may also be a server's connection URI (postgresql://...).
     bool OpenDataFile(const QString &fileName, bool exclusive = false, QString *error = nullptr,
                       OpenError *code = nullptr);
+    // The password for the next server connection when the URI and ~/.pgpass give none; kept in
+    // memory only.
+    void SetServerPassword(const QString &password) { m_serverPassword = password; }
+    // Whether the data lives on a server (PostgreSQL) rather than in a file.
+    bool IsServer() const;
+    // The dialect the statements are translated to on this connection.
+    JetSql::Dialect Dialect() const { return m_dialect; }
     void CloseConnection();
     const TRestoreOutcome &StagedRestoreOutcome() const { return m_restoreOutcome; }
     // Takes the lock a program holds on its data file; the kind of failure and its message
@@ -96,6 +106,13 @@ public:
     QString GetAppPath() const { return m_appPath; }
     // The data file of the program folder.
     QString DefaultDataFile() const { return m_appPath + QStringLiteral("QYBook.qy"); }
+    // "QYBook.conn" beside the program: one line, a server's connection URI. When it is there the
+    // program works on that server instead of the data file.
+    QString ConnectionFile() const { return m_appPath + QStringLiteral("QYBook.conn"); }
+    // What the program opens at start: the connection file's URI, else the data file. Empty with
+    // the reason in *error for a connection file that cannot be used (unreadable, no URI, or a
+    // password written in it).
+    QString StartTarget(QString *error = nullptr) const;
     static QString DatabasePassword() { return QStringLiteral("Pelmarosti"); }
     // No drive letters here: the user's home folder, ending with '/'.
     static QString LastFixedDrive();
@@ -293,6 +310,10 @@ public:
                             const QString &defaultSuffix);
     QString GetOpenFileName(const QString &title, const QString &filter);
     QString GetExistingDirectory(const QString &title, const QString &start);
+    // Asks for a server's password (never stored); *ok false when the person cancelled. Tests
+    // answer it through SetNextPassword (a null text cancels).
+    QString AskServerPassword(const QString &server, bool *ok);
+    void SetNextPassword(const QString &password) { m_nextPasswords.append(password); }
 
     // Opens a web page or a file in the desktop's program for it (tests replace the opener).
     // False when that failed at once; `onFailure` runs when it fails, at once or when the
@@ -318,10 +339,13 @@ public:
 
 private:
     bool fail(OpenError code, const QString &text, QString *error, OpenError *codeOut);
+    bool openServer(const QString &uri, QString *error, OpenError *code);
 
     QString m_appPath;
     QString m_connectionName;
     QString m_dataFile;
+    QString m_serverPassword;
+    JetSql::Dialect m_dialect = JetSql::Dialect::SQLite;
     qint64 m_opening = 0; // numbers the connections this process opened (see DataStamp)
     QDate m_workDate;
     bool m_queryFailed = false;
@@ -345,6 +369,7 @@ private:
     std::unique_ptr<QObject> m_balloon;
     QList<int> m_nextAnswers;
     QStringList m_nextFileNames;
+    QStringList m_nextPasswords;
     QStringList m_messageLog;
     QList<QUrl> m_openedUrls;
 };

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -274,6 +275,17 @@ QString TShareDM::GetExistingDirectory(const QString &title, const QString &star
         return m_nextFileNames.takeFirst();
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
                                              QDir(start).exists() ? start : QString());
+}
+
+QString TShareDM::AskServerPassword(const QString &server, bool *ok)
+{
+    if (!m_nextPasswords.isEmpty()) {
+        const QString answer = m_nextPasswords.takeFirst();
+        *ok = !answer.isNull();
+        return answer;
+    }
+    return QInputDialog::getText(QApplication::activeWindow(), u"连接数据库"_s,
+                                 u"请输入数据库 %1 的密码："_s.arg(server), QLineEdit::Password, QString(), ok);
 }
 
 void TShareDM::BackupDataAs()

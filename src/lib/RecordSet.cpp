@@ -2,6 +2,7 @@
 
 #include "SqlText.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -343,20 +344,77 @@ void TRecordSet::clear()
     m_keyColumn = -1;
 }
 
+namespace {
+
+// Dates as yyyy-MM-dd text, whole numbers as qlonglong, booleans as 0/1, other numbers as double:
+// what a data file holds and the SQLite reader yields.
+QMetaType::Type storedType(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return QMetaType::QString;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+        return QMetaType::LongLong;
+    case QMetaType::Float:
+        return QMetaType::Double;
+    default:
+        return type;
+    }
+}
+
+QVariant storedForm(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(u"yyyy-MM-dd"_s);
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        return t.time() == QTime(0, 0) ? t.date().toString(u"yyyy-MM-dd"_s)
+                                       : t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    }
+    case QMetaType::Bool:
+        return QVariant(qlonglong(v.toBool() ? 1 : 0));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+        return QVariant(v.toLongLong());
+    case QMetaType::Float:
+        return QVariant(v.toDouble());
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
 bool TRecordSet::fill(QSqlQuery &query, QString *error)
 {
     clear();
     const QSqlRecord rec = query.record();
+    // Every engine's values look the way SQLite gives them (see storedForm): the screens, the
+    // sums and the export then never ask where the rows came from.
     QList<Field> fields;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
-        fields.append(Field{f.name(), QMetaType::Type(f.metaType().id()), f.isAutoValue()});
+        fields.append(Field{f.name(), storedType(QMetaType::Type(f.metaType().id())), f.isAutoValue()});
     }
     setFields(fields);
     const int columns = fieldCount();
     while (query.next()) {
         for (int c = 0; c < columns; ++c)
-            m_columns[std::size_t(c)].append(query.value(c));
+            m_columns[std::size_t(c)].append(storedForm(query.value(c)));
         endRow();
     }
     if (query.lastError().isValid()) {

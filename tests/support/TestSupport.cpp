@@ -2,11 +2,14 @@
 
 #include "DataModule.h"
 #include "Schema.h"
+#include "ServerUri.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,6 +77,82 @@ QVariant RawConnection::scalar(const QString &sql) const
 {
     QSqlQuery q(db());
     return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+QString ServerUri(QString *why)
+{
+    const QString given = qEnvironmentVariable("QYBOOK_TEST_PG");
+    if (!given.isEmpty())
+        return given;
+    const QString state = qEnvironmentVariable("QY_PG_STATE");
+    QFile file(state);
+    if (state.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = u"no PostgreSQL test server (set QYBOOK_TEST_PG or run the tests through ctest)"_s;
+        return QString();
+    }
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (ServerUri::IsServerUri(line))
+        return line;
+    if (why)
+        *why = u"PostgreSQL test server not available: "_s + line.mid(line.indexOf(u':') + 1).trimmed();
+    return QString();
+}
+
+namespace {
+
+// Runs one statement on the server's maintenance database over a connection of its own.
+bool onServer(const QString &server, const QString &sql, QString *error)
+{
+    static int counter = 0;
+    const QString name = u"server-admin-"_s + QString::number(++counter);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        if (!ServerUri::Apply(db, server, error)) {
+            // told
+        } else if (!db.open()) {
+            if (error)
+                *error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+TServerDatabase::TServerDatabase()
+{
+    m_server = TestSupport::ServerUri(&m_reason);
+    if (m_server.isEmpty())
+        return;
+    if (!QSqlDatabase::isDriverAvailable(u"QPSQL"_s)) {
+        m_reason = u"Qt's PostgreSQL driver (QPSQL, Debian's libqt6sql6-psql) is not installed"_s;
+        return;
+    }
+    static int counter = 0;
+    QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toLower();
+    exe.replace(QRegularExpression(u"[^a-z0-9_]"_s), u"_"_s);
+    m_name = u"qy_%1_%2_%3"_s.arg(exe.left(30)).arg(QCoreApplication::applicationPid()).arg(++counter);
+    QString error;
+    if (!onServer(m_server, u"CREATE DATABASE "_s + m_name + u" ENCODING 'UTF8' TEMPLATE template0"_s, &error)) {
+        m_reason = u"cannot create a test database on "_s + ServerUri::Display(m_server) + u": "_s + error;
+        return;
+    }
+    m_uri = ServerUri::WithDatabase(m_server, m_name);
+}
+
+TServerDatabase::~TServerDatabase()
+{
+    if (!m_uri.isEmpty())
+        onServer(m_server, u"DROP DATABASE IF EXISTS "_s + m_name + u" WITH (FORCE)"_s, nullptr);
 }
 
 void ResetSettings()

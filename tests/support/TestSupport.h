@@ -50,6 +50,34 @@ private:
     QString m_name;
 };
 
+// The PostgreSQL server the tests may use: QYBOOK_TEST_PG when set (a URI naming a role that
+// may create databases), else the private server the test fixture started. Empty with the reason
+// in *why when there is none.
+QString ServerUri(QString *why = nullptr);
+
+// A database of its own on the test server, for one test; dropped again when this goes, so
+// tests running at the same time never meet.
+class TServerDatabase
+{
+public:
+    TServerDatabase();
+    ~TServerDatabase();
+    TServerDatabase(const TServerDatabase &) = delete;
+    TServerDatabase &operator=(const TServerDatabase &) = delete;
+
+    bool isValid() const { return !m_uri.isEmpty(); }
+    // The URI of the new, empty database.
+    QString uri() const { return m_uri; }
+    // Why there is none (no server, or it refused).
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_server;
+    QString m_name;
+    QString m_uri;
+    QString m_reason;
+};
+
 // Forgets every setting the program may have written under the test's own config folder.
 void ResetSettings();
 

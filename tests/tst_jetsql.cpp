@@ -375,8 +375,8 @@ void TestJetSql::postgres_data()
                           << u" and MoneyDate between DATE '2009-01-01' and DATE '2009-01-31'"_s;
     QTest::newRow("timestamp") << u"d=#2009-01-05 08:30#"_s << u"d=TIMESTAMP '2009-01-05 08:30:00'"_s;
     QTest::newRow("year month day")
-        << u"group by year(MoneyDate),month(MoneyDate),day(MoneyDate)"_s
-        << u"group by CAST(EXTRACT(YEAR FROM MoneyDate) AS integer),CAST(EXTRACT(MONTH FROM MoneyDate) AS integer),CAST(EXTRACT(DAY FROM MoneyDate) AS integer)"_s;
+        << u"group by year(MoneyDate),month(MoneyDate),day(MoneyDate) order by 1"_s
+        << u"group by CAST(EXTRACT(YEAR FROM MoneyDate) AS integer),CAST(EXTRACT(MONTH FROM MoneyDate) AS integer),CAST(EXTRACT(DAY FROM MoneyDate) AS integer) order by 1"_s;
     QTest::newRow("quarter") << u"datepart('q',MoneyDate)"_s << u"CAST(EXTRACT(QUARTER FROM MoneyDate) AS integer)"_s;
     QTest::newRow("week")
         << u"datepart('ww',MoneyDate)"_s
@@ -399,6 +399,17 @@ void TestJetSql::postgres_data()
     QTest::newRow("True is 1") << u"where UserCheck=True or UserCreate=false"_s
                                << u"where UserCheck=1 or UserCreate=0"_s;
     QTest::newRow("& casts") << u"a & 'x'"_s << u"(coalesce(CAST(a AS text),'')||'x')"_s;
+    // Grouped rows come in the order of their groups, as on the other engine.
+    QTest::newRow("group order")
+        << u"select * from (select MoneyBook,Sum(MoneySum) as s from MoneyRecord group by MoneyBook) as t"_s
+        << u"select * from (select MoneyBook,Sum(MoneySum) as s from MoneyRecord group by MoneyBook ORDER BY MoneyBook) as t"_s;
+    QTest::newRow("group order after having")
+        << u"select year(d),Sum(x) from t group by year(d) having Sum(x)>0"_s
+        << u"select CAST(EXTRACT(YEAR FROM d) AS integer),Sum(x) from t group by CAST(EXTRACT(YEAR FROM d) AS integer) having Sum(x)>0 ORDER BY CAST(EXTRACT(YEAR FROM d) AS integer)"_s;
+    QTest::newRow("group with its own order")
+        << u"select a,Sum(x) from t group by a order by Sum(x)"_s << u"select a,Sum(x) from t group by a order by Sum(x)"_s;
+    QTest::newRow("group in a union")
+        << u"select a from t group by a union all select b from u"_s << u"select a from t group by a union all select b from u"_s;
     QTest::newRow("iif IsNull")
         << u"iif(IsNull(s1),0,s1)"_s << u"(CASE WHEN (s1 IS NULL) THEN 0 ELSE s1 END)"_s;
 }

@@ -4,6 +4,7 @@
 #include "BookData.h"
 #include "BillImport.h"
 #include "CnCalendar.h"
+#include "DataCopy.h"
 #include "DataModule.h"
 #include "DemoData.h"
 #include "ExportToExcelUnit.h"
@@ -329,6 +330,23 @@ int cmdSql(const QStringList &arguments, Io &io)
     if (!dm.RunCommand(statement, &affected, &error))
         return failure(io, error);
     io.err << tr("已影响 %1 行").arg(affected) << u'\n';
+    return 0;
+}
+
+int cmdMigrate(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {}, {});
+    if (!args.error.isEmpty() || args.positional.size() != 2)
+        return usageError(io, args.error.isEmpty() ? tr("用法：migrate SOURCE TARGET") : args.error);
+    const QString source = args.positional.at(0), target = args.positional.at(1);
+    QString error;
+    QStringList progress;
+    if (!DataCopy::Copy(source, target, &error, &progress))
+        return failure(io, error);
+    for (const QString &line : std::as_const(progress))
+        io.out << u"  "_s << line << u'\n';
+    const auto shown = [](const QString &t) { return ServerUri::IsServerUri(t) ? ServerUri::Display(t) : t; };
+    io.out << tr("已复制并逐行核对：%1 → %2").arg(shown(source), shown(target)) << u'\n';
     return 0;
 }
 
@@ -804,6 +822,8 @@ QString Usage()
               "  list delete FILE LISTNAME VALUE 删除参数值（单据不受影响）\n"
               "  backup FILE DEST                把数据备份到文件或文件夹 DEST\n"
               "  restore SOURCE FILE             用备份 SOURCE 替换数据文件 FILE（程序须已退出）\n"
+              "  migrate SOURCE TARGET           把全部数据在数据文件和 PostgreSQL 数据库之间复制并逐行核对\n"
+              "                                  （TARGET 须尚无数据）\n"
               "  demo FILE --vouchers N [--seed S] [--end yyyy-MM-dd] [--getpays M]\n"
               "                                  生成演示数据文件\n"
               "  sql FILE \"STATEMENT\"            执行一条语句，结果以制表符分隔输出\n"
@@ -827,7 +847,8 @@ QString Usage()
               "  calendar FROM TO                逐日列出农历日和干支年（日期格式 yyyy-MM-dd）\n"
               "  import FILE SOURCE --book NAME [--format alipay|wechat|csv|auto] [--user NAME]\n"
               "         [--map FIELD=COLUMN,...] [--dry-run]\n"
-              "                                  把支付宝、微信支付账单或 CSV/.xlsx 导入为收支单据\n");
+              "                                  把支付宝、微信支付账单或 CSV/.xlsx 导入为收支单据\n"
+              "FILE 也可以是 PostgreSQL 数据库的连接地址（postgresql://用户@主机/数据库）。\n");
 }
 
 int Run(const QStringList &arguments, Io io)
@@ -852,6 +873,8 @@ int Run(const QStringList &arguments, Io io)
         return cmdRestore(rest, io);
     if (command == u"demo"_s)
         return cmdDemo(rest, io);
+    if (command == u"migrate"_s)
+        return cmdMigrate(rest, io);
     if (command == u"sql"_s)
         return cmdSql(rest, io);
     if (command == u"report"_s)

@@ -742,12 +742,12 @@ QString TShareDM::KeyField(const QString &table) const
     if (!IsConnected())
         return QString();
     const QSqlDatabase db = Database();
-    const QSqlRecord rec = db.record(table);
+    const QSqlRecord rec = ServerUri::TableRecord(db, table);
     for (int i = 0; i < rec.count(); ++i) {
         if (rec.field(i).isAutoValue())
             return rec.fieldName(i);
     }
-    const QSqlIndex pk = db.primaryIndex(table);
+    const QSqlIndex pk = db.primaryIndex(IsServer() ? table.toLower() : table);
     return pk.isEmpty() ? QString() : pk.fieldName(0);
 }
 

@@ -808,7 +808,7 @@ Report Inspect(const QSqlDatabase &db, Depth depth, const Definition &definition
         add(Health::Incomplete, m);
 
     for (const Table &t : Tables()) {
-        const QSqlRecord rec = db.record(t.name);
+        const QSqlRecord rec = ServerUri::TableRecord(db, t.name);
         if (rec.isEmpty())
             continue; // told above
         for (const QString &c : t.columns) {

@@ -481,6 +481,39 @@ private:
     // Any run of text: statements (with select lists), sub-selects, expressions.
     QString emitSpan(Span nodes, const AliasMap *aliases, bool boolCtx)
     {
+        QString out = emitSpanText(nodes, aliases, boolCtx);
+        if (m_pg)
+            out += groupOrder(nodes);
+        return out;
+    }
+
+    // Jet and SQLite hand grouped rows back in the order of the groups, and screens rely on it
+    // (statistics by month); PostgreSQL may hash them. A select that groups and does not order
+    // is ordered by its groups there.
+    QString groupOrder(Span nodes)
+    {
+        qsizetype groupAt = -1;
+        for (qsizetype k = 0; k < qsizetype(nodes.size()); ++k) {
+            const Node &w = nodes[size_t(k)];
+            if (isWord(w, u"order") || isWord(w, u"union") || isWord(w, u"limit"))
+                return {};
+            if (isWord(w, u"group")) {
+                const qsizetype by = nextSig(nodes, k + 1);
+                if (by < qsizetype(nodes.size()) && isWord(nodes[size_t(by)], u"by"))
+                    groupAt = by + 1;
+            }
+        }
+        if (groupAt < 0)
+            return {};
+        qsizetype end = groupAt;
+        while (end < qsizetype(nodes.size()) && !isWord(nodes[size_t(end)], u"having"))
+            ++end;
+        const QString items = emitExpr(nodes.subspan(size_t(groupAt), size_t(end - groupAt)), nullptr, false).trimmed();
+        return items.isEmpty() ? QString() : u" ORDER BY "_s + items;
+    }
+
+    QString emitSpanText(Span nodes, const AliasMap *aliases, bool boolCtx)
+    {
         QString out;
         const qsizetype n = qsizetype(nodes.size());
         qsizetype i = 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -131,6 +132,11 @@ QString WithDatabase(const QString &uri, const QString &database)
 bool IsServer(const QSqlDatabase &db)
 {
     return db.driverName() == u"QPSQL"_s;
+}
+
+QSqlRecord TableRecord(const QSqlDatabase &db, const QString &table)
+{
+    return db.record(IsServer(db) ? table.toLower() : table);
 }
 
 JetSql::Dialect DialectOf(const QSqlDatabase &db)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QSqlDatabase;
+class QSqlRecord;
 
 // The data can live in a file (SQLite) or on a PostgreSQL server, named by a connection URI
 // ("postgresql://user@host:port/database?sslmode=require", or
@@ -41,5 +42,9 @@ QString WithDatabase(const QString &uri, const QString &database);
 // The dialect statements are translated to on this connection.
 JetSql::Dialect DialectOf(const QSqlDatabase &db);
 bool IsServer(const QSqlDatabase &db);
+
+// The columns of a table as the driver describes them. A server keeps unquoted names in lower
+// case, and so must be asked.
+QSqlRecord TableRecord(const QSqlDatabase &db, const QString &table);
 
 } // namespace ServerUri

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Copies a whole data set between a data file and a server database, either way: every row of
+// every table with its key, so that a copy shows the same reports as the original.
+namespace DataCopy {
+
+// The tables the copy carries, parents before the rows that refer to them. The running totals
+// are not among them: the target's triggers keep them as the rows arrive.
+const QStringList &Tables();
+
+// Copies `source` (a data file or a server URI) into `target`, which must not hold data yet: a
+// file that does not exist, or a server database without tables. The target is made by the
+// program's own init, its starter rows replaced by the source's rows in one transaction; then
+// both are compared table by table, row by row. False with the reason in *error (a target that was
+// made is then left without the copied rows). `progress` gets one line per table.
+bool Copy(const QString &source, const QString &target, QString *error, QStringList *progress = nullptr);
+
+// Where two data sets differ, table by table and row by row (empty when they hold the same rows);
+// at most `limit` differences are listed.
+QStringList Differences(const QString &a, const QString &b, QString *error, int limit = 10);
+
+} // namespace DataCopy

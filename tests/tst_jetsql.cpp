@@ -102,15 +102,12 @@ private:
 
 void TestJetSql::initTestCase_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgresql") << true;
+    TestSupport::AddEngines();
 }
 
 bool TestJetSql::onServer() const
 {
-    QFETCH_GLOBAL(bool, server);
-    return server;
+    return TestSupport::OnServer();
 }
 
 void TestJetSql::init()

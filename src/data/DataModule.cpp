@@ -436,7 +436,45 @@ bool TShareDM::RunQuery(const QString &sql, TRecordSet *rows, QString *error)
         target.clear();
         return true;
     }
-    return target.fill(q, error);
+    if (!target.fill(q, error))
+        return false;
+    if (IsServer())
+        restoreNameCase(target, sql);
+    return true;
+}
+
+void TShareDM::restoreNameCase(TRecordSet &rows, const QString &sql)
+{
+    // A server hands unquoted names back in lower case; the screens and the export show them as
+    // the statement and the schema spell them, as a data file does.
+    static const QHash<QString, QString> schemaNames = [] {
+        QHash<QString, QString> names;
+        // Every name the tables' CREATE statements spell.
+        static const QRegularExpression column(u"[(,]\\s*([A-Za-z_][A-Za-z0-9_]*)"_s);
+        for (const Schema::Object &o : Schema::Current().objects) {
+            if (o.type != Schema::ObjectType::Table)
+                continue;
+            for (auto it = column.globalMatch(o.sql); it.hasNext();) {
+                const QString c = it.next().captured(1);
+                names.insert(c.toLower(), c);
+            }
+        }
+        return names;
+    }();
+    static const QRegularExpression word(u"[A-Za-z_][A-Za-z0-9_]*"_s);
+    QHash<QString, QString> spelt;
+    for (auto it = word.globalMatch(sql); it.hasNext();) {
+        const QString w = it.next().captured();
+        spelt.insert(w.toLower(), w); // the last spelling wins: aliases come after what they name
+    }
+    for (int c = 0; c < rows.fieldCount(); ++c) {
+        const QString name = rows.field(c).name;
+        if (name != name.toLower())
+            continue; // quoted, kept as it was
+        const QString written = spelt.value(name, schemaNames.value(name));
+        if (!written.isEmpty())
+            rows.renameField(c, written);
+    }
 }
 
 bool TShareDM::RunCommand(const QString &sql, int *rowsAffected, QString *error)

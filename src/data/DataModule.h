@@ -340,6 +340,7 @@ public:
 private:
     bool fail(OpenError code, const QString &text, QString *error, OpenError *codeOut);
     bool openServer(const QString &uri, QString *error, OpenError *code);
+    static void restoreNameCase(TRecordSet &rows, const QString &sql);
 
     QString m_appPath;
     QString m_connectionName;

@@ -96,6 +96,7 @@ public:
     // Adds a computed field at the end with one value per fetched row.
     int addRealField(const QString &name, const std::vector<double> &values);
     void removeField(int column);
+    void renameField(int column, const QString &name) { m_fields[column].name = name; }
     // Keeps the fetched rows whose flag is set (the sort is reset).
     void keepRows(const std::vector<bool> &flags);
 

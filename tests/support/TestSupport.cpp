@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include "DataCopy.h"
 #include "DataModule.h"
+#include "DemoData.h"
 #include "Schema.h"
 #include "ServerUri.h"
 
@@ -13,6 +15,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -155,6 +158,54 @@ TServerDatabase::~TServerDatabase()
         onServer(m_server, u"DROP DATABASE IF EXISTS "_s + m_name + u" WITH (FORCE)"_s, nullptr);
 }
 
+void AddEngines()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgresql") << true;
+}
+
+bool OnServer()
+{
+    QFETCH_GLOBAL(bool, server);
+    return server;
+}
+
+TDataSet::TDataSet(bool server)
+{
+    if (server)
+        m_server = std::make_unique<TServerDatabase>();
+}
+
+TDataSet::~TDataSet() = default;
+
+bool TDataSet::isValid() const
+{
+    return m_folder.isValid() && (!m_server || m_server->isValid());
+}
+
+QString TDataSet::reason() const
+{
+    if (!m_folder.isValid())
+        return u"no temporary folder"_s;
+    return m_server ? m_server->reason() : QString();
+}
+
+QString TDataSet::target() const
+{
+    return m_server ? m_server->uri() : m_folder.dataFile();
+}
+
+bool TDataSet::create(QString *error) const
+{
+    if (!isValid()) {
+        if (error)
+            *error = reason();
+        return false;
+    }
+    return Schema::CreateData(target(), error);
+}
+
 void ResetSettings()
 {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, u"QYBook"_s, u"1.0"_s).clear();
@@ -292,6 +343,42 @@ std::unique_ptr<TShareDM> OpenFixture(const TProgramFolder &folder, bool exclusi
     if (!dm->OpenDataFile(folder.dataFile(), exclusive, error) || !AddFixture(*dm, error))
         return nullptr;
     return dm;
+}
+
+bool TEngineData::prepare(bool server)
+{
+    set = std::make_unique<TDataSet>(server);
+    problem = set->isValid() ? QString() : set->reason();
+    return problem.isEmpty();
+}
+
+bool TEngineData::open(QString *error)
+{
+    dm = std::make_unique<TShareDM>(set->folder().path());
+    return dm->OpenDataFile(set->target(), false, error);
+}
+
+std::unique_ptr<TShareDM> OpenFixture(const TDataSet &set, bool exclusive, QString *error)
+{
+    if (!set.create(error))
+        return nullptr;
+    auto dm = std::make_unique<TShareDM>(set.folder().path());
+    if (!dm->OpenDataFile(set.target(), exclusive, error) || !AddFixture(*dm, error))
+        return nullptr;
+    return dm;
+}
+
+bool CreateDemo(const TDataSet &set, const TDemoOptions &options, QString *error)
+{
+    if (!set.isValid()) {
+        if (error)
+            *error = set.reason();
+        return false;
+    }
+    if (!set.isServer())
+        return CreateDemoFile(set.target(), options, nullptr, error);
+    const QString file = set.folder().filePath(u"demo-source.qy"_s);
+    return CreateDemoFile(file, options, nullptr, error) && DataCopy::Copy(file, set.target(), error);
 }
 
 bool AsFirstVersion(const QString &file, int version, QString *error)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TShareDM;
+struct TDemoOptions;
 
 namespace TestSupport {
 
@@ -78,6 +79,39 @@ private:
     QString m_reason;
 };
 
+// The engines a data-layer test runs on, as global test data: call it from initTestCase_data().
+// Every test function then runs once on a data file ("sqlite") and once on the test server
+// ("postgresql"), with the same fixtures and the same expected results.
+void AddEngines();
+// Whether the running case is the server's (in tests that call AddEngines).
+bool OnServer();
+
+// A throw-away data set of either engine: a data file in a program folder of its own, or a
+// database of its own on the test server (the folder is there too, for backups and settings).
+class TDataSet
+{
+public:
+    explicit TDataSet(bool server = OnServer());
+    ~TDataSet();
+    TDataSet(const TDataSet &) = delete;
+    TDataSet &operator=(const TDataSet &) = delete;
+
+    bool isServer() const { return m_server != nullptr; }
+    // False when the server case cannot run here; reason() says why (for QSKIP).
+    bool isValid() const;
+    QString reason() const;
+    // The data file's path or the server database's URI: what the program and the admin tool
+    // take as FILE.
+    QString target() const;
+    const TProgramFolder &folder() const { return m_folder; }
+    // Makes the empty data set, as `init` does.
+    bool create(QString *error = nullptr) const;
+
+private:
+    TProgramFolder m_folder;
+    std::unique_ptr<TServerDatabase> m_server;
+};
+
 // Forgets every setting the program may have written under the test's own config folder.
 void ResetSettings();
 
@@ -109,6 +143,26 @@ bool LogIn(TShareDM &dm, const QString &user);
 // A fresh data file in `folder` with the fixture rows, opened by a new data module (exclusive:
 // the way the program itself holds it). Null with the reason in *error.
 std::unique_ptr<TShareDM> OpenFixture(const TProgramFolder &folder, bool exclusive = false, QString *error = nullptr);
+
+// What a test that makes its data once (in initTestCase) keeps per engine: the data set, a data
+// module open on it, or why that engine's cases skip.
+struct TEngineData
+{
+    std::unique_ptr<TDataSet> set;
+    std::unique_ptr<TShareDM> dm;
+    QString problem;
+    // Makes the data set and checks it can run; false (problem set) when it cannot.
+    bool prepare(bool server);
+    // Opens the data module on the data set once it holds its data.
+    bool open(QString *error);
+};
+
+// The same on either engine: a fresh data set with the fixture rows, opened by a new data module.
+std::unique_ptr<TShareDM> OpenFixture(const TDataSet &set, bool exclusive = false, QString *error = nullptr);
+
+// A demo data set (as `qybook-admin demo` makes it) on the data set's engine; on a server it is
+// made as a file and copied there, as `migrate` does.
+bool CreateDemo(const TDataSet &set, const TDemoOptions &options, QString *error = nullptr);
 
 // Makes a data file (closed) look as the first schema version made it: the objects later
 // versions brought are gone and the version reads `version` (1, or 0 for a file made by hand).

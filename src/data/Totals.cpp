@@ -204,9 +204,10 @@ QStringList applyRow(const TTotal &t, const QString &which, int sign, const TWor
 // A trigger `timing` (BEFORE DELETE, AFTER UPDATE OF ...) on `table`, for rows meeting `condition`
 // (may be empty). A server runs the body as a function of the same name.
 Schema::Object trigger(const QString &name, const QString &table, const QString &timing, const QString &condition,
-    const QStringList &fileBody, const QStringList &serverBody, int since)
+    const QStringList &fileBody, const QStringList &serverBody, int since, const QString &serverTiming = {})
 {
     const QString on = timing + u" ON "_s + table;
+    const QString serverOn = (serverTiming.isEmpty() ? timing : serverTiming) + u" ON "_s + table;
     QString sql = u"CREATE TRIGGER "_s + name + u' ' + on + (condition.isEmpty() ? QString() : u" WHEN "_s + condition)
         + u" BEGIN "_s;
     for (const QString &s : fileBody)
@@ -216,8 +217,8 @@ Schema::Object trigger(const QString &name, const QString &table, const QString 
     for (const QString &s : serverBody)
         function += s + u"; "_s;
     // A BEFORE trigger that returns nothing would cancel the change.
-    function += (timing.startsWith(u"BEFORE"_s) ? u"RETURN OLD; "_s : u"RETURN NULL; "_s) + u"END $$"_s;
-    const QString serverTrigger = u"CREATE TRIGGER "_s + name + u' ' + on + u" FOR EACH ROW"_s
+    function += (serverOn.startsWith(u"BEFORE"_s) ? u"RETURN OLD; "_s : u"RETURN NULL; "_s) + u"END $$"_s;
+    const QString serverTrigger = u"CREATE TRIGGER "_s + name + u' ' + serverOn + u" FOR EACH ROW"_s
         + (condition.isEmpty() ? QString() : u" WHEN ("_s + condition + u')') + u" EXECUTE FUNCTION "_s + name
         + u"()"_s;
     return { Schema::ObjectType::Trigger, name, table, sql, since, { function, serverTrigger } };
@@ -278,8 +279,9 @@ QList<Schema::Object> Objects(int since)
     };
     // One body per engine, from the same parts.
     const auto both = [&](const QString &name, const QString &table, const QString &timing,
-                          const QString &condition, const std::function<QStringList(const TWords &)> &body) {
-        return trigger(name, table, timing, condition, body(file), body(server), since);
+                          const QString &condition, const std::function<QStringList(const TWords &)> &body,
+                          const QString &serverTiming = {}) {
+        return trigger(name, table, timing, condition, body(file), body(server), since, serverTiming);
     };
     const QString moneyChange = u"UPDATE OF MoneyDate, MoneyBook, MoneyKind, MoneyAdmin, MoneySum, MoneyGetPay"_s;
     const QString getPayChange = u"UPDATE OF GetPayDate, GetPayBook, GetPayKind, GetPayAdmin, GetPaySum"_s;
@@ -304,8 +306,12 @@ QList<Schema::Object> Objects(int since)
             // A settling voucher whose receivable/payable is gone (deleted with it) finds nothing.
             << both(u"SettleTotalInsert"_s, m, u"AFTER INSERT"_s, u"NEW.MoneyGetPay IS NOT NULL"_s,
                    [&](const TWords &w) { return setChange(2, u"NEW"_s, {}, +1, w); })
+            // A server runs the cascades of one delete (a book with its receivables and their
+            // settlements) before the AFTER triggers of the rows they took: by then what a voucher
+            // settled may be gone unseen. Before its row goes, whichever of the two goes first
+            // takes the settlement away and the other finds nothing.
             << both(u"SettleTotalDelete"_s, m, u"AFTER DELETE"_s, u"OLD.MoneyGetPay IS NOT NULL"_s,
-                   [&](const TWords &w) { return setChange(2, u"OLD"_s, {}, -1, w); })
+                   [&](const TWords &w) { return setChange(2, u"OLD"_s, {}, -1, w); }, u"BEFORE DELETE"_s)
             << both(u"SettleTotalUpdate"_s, m, u"AFTER UPDATE OF MoneyDate, MoneyAdmin, MoneySum, MoneyGetPay"_s,
                    u"OLD.MoneyGetPay IS NOT NULL OR NEW.MoneyGetPay IS NOT NULL"_s,
                    [&](const TWords &w) { return setChange(2, u"OLD"_s, {}, -1, w) + setChange(2, u"NEW"_s, {}, +1, w); });

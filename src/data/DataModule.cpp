@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -643,9 +644,100 @@ void TShareDM::RollbackTransaction()
     Database().rollback();
 }
 
-qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 keyValue,
-                         const QList<TFieldValue> &values, QString *error)
+namespace {
+
+// A unique key refused the row (SQLite's extended code, PostgreSQL's SQLSTATE).
+bool isDuplicate(const QSqlError &e)
 {
+    const QString code = e.nativeErrorCode();
+    return code == u"2067"_s || code == u"1555"_s || code == u"23505"_s;
+}
+
+// The condition that the row still holds `expected`: nulls equal, as read.
+QString stillAsRead(const QList<TFieldValue> &expected, bool server)
+{
+    QString condition;
+    for (const TFieldValue &v : expected)
+        condition += u" AND "_s + v.name + (server ? u" IS NOT DISTINCT FROM ?"_s : u" IS ?"_s);
+    return condition;
+}
+
+} // namespace
+
+QList<TFieldValue> TShareDM::ReadRow(const QString &table, const QString &keyField, qint64 keyValue)
+{
+    QList<TFieldValue> row;
+    TRecordSet rows;
+    QString error;
+    if (!isIdentifier(table) || !isIdentifier(keyField)
+        || !RunQuery(u"select * from "_s + table + u" where "_s + keyField + u'=' + QString::number(keyValue), &rows,
+                     &error)
+        || rows.recordCount() != 1)
+        return row;
+    for (int c = 0; c < rows.fieldCount(); ++c) {
+        if (rows.field(c).name.compare(keyField, Qt::CaseInsensitive) != 0)
+            row.append({rows.field(c).name, rows.value(0, c)});
+    }
+    return row;
+}
+
+bool TShareDM::DeleteRow(const QString &table, const QString &keyField, qint64 keyValue,
+                         const QList<TFieldValue> &expected, QString *error)
+{
+    m_lastConflict = WriteConflict::None;
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!IsConnected())
+        return fail(tr("数据库没有打开。"));
+    if (!isIdentifier(table) || !isIdentifier(keyField))
+        return fail(tr("无效的表或字段。"));
+    for (const TFieldValue &v : expected) {
+        if (!isIdentifier(v.name))
+            return fail(tr("无效的字段名：%1").arg(v.name));
+    }
+    QSqlQuery q(Database());
+    q.prepare(u"DELETE FROM "_s + table + u" WHERE "_s + keyField + u" = ?"_s + stillAsRead(expected, IsServer()));
+    q.addBindValue(keyValue);
+    for (const TFieldValue &v : expected)
+        q.addBindValue(v.value);
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (q.numRowsAffected() > 0)
+        return true;
+    m_lastConflict = ReadRow(table, keyField, keyValue).isEmpty() ? WriteConflict::Gone : WriteConflict::Changed;
+    return fail(m_lastConflict == WriteConflict::Gone ? tr("这张单据已经被别人删除了。")
+                                                      : tr("这张单据在您打开之后已被别人修改，没有删除。"));
+}
+
+qint64 TShareDM::PostNewVoucher(const QString &table, const QString &keyField, const QString &serialField,
+                                const QString &prefix, const QDate &date, QList<TFieldValue> values, QString *serial,
+                                QString *error)
+{
+    const auto at = std::find_if(values.begin(), values.end(),
+                                 [&](const TFieldValue &v) { return v.name == serialField; });
+    // Two PCs proposing the same serial at once: the unique key lets one through, the other
+    // steps on. A few rounds settle any office's clerks.
+    for (int attempt = 0;; ++attempt) {
+        const qint64 key = PostRow(table, keyField, 0, values, error);
+        if (key >= 0 || m_lastConflict != WriteConflict::Duplicate || at == values.end() || attempt >= 20) {
+            if (key >= 0 && serial && at != values.end())
+                *serial = at->value.toString();
+            return key;
+        }
+        const QString next = NextSerial(table, serialField, date, prefix, 3);
+        if (next == at->value.toString())
+            return key; // the duplicate is something else than the serial
+        at->value = next;
+    }
+}
+
+qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 keyValue,
+                         const QList<TFieldValue> &values, QString *error, const QList<TFieldValue> *expected)
+{
+    m_lastConflict = WriteConflict::None;
     const auto fail = [error](const QString &text) {
         if (error)
             *error = text;
@@ -701,23 +793,42 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         const qint64 key = server ? (ok && insert->next() ? insert->value(0).toLongLong() : -1)
                                   : insert->lastInsertId().toLongLong();
         const QString text = insert->lastError().text();
+        if (!ok && isDuplicate(insert->lastError()))
+            m_lastConflict = WriteConflict::Duplicate;
         insert->finish();
         if (!ok)
             return fail(text);
         return key;
     }
+    if (expected) {
+        for (const TFieldValue &v : *expected) {
+            if (!isIdentifier(v.name))
+                return fail(tr("无效的字段名：%1").arg(v.name));
+        }
+    }
     QSqlQuery q(Database());
     QStringList sets;
     for (const QString &n : names)
         sets << n + u" = ?"_s;
-    q.prepare(u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + keyField + u" = ?"_s);
+    q.prepare(u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + keyField + u" = ?"_s
+              + (expected ? stillAsRead(*expected, IsServer()) : QString()));
     for (const TFieldValue &v : values)
         q.addBindValue(bindable(v));
     q.addBindValue(keyValue);
-    if (!q.exec())
+    if (expected) {
+        for (const TFieldValue &v : *expected)
+            q.addBindValue(v.value);
+    }
+    if (!q.exec()) {
+        if (isDuplicate(q.lastError()))
+            m_lastConflict = WriteConflict::Duplicate;
         return fail(q.lastError().text());
-    if (q.numRowsAffected() < 1)
-        return fail(tr("要修改的记录已经不存在。"));
+    }
+    if (q.numRowsAffected() < 1) {
+        const bool gone = !expected || ReadRow(table, keyField, keyValue).isEmpty();
+        m_lastConflict = gone ? WriteConflict::Gone : WriteConflict::Changed;
+        return fail(gone ? tr("要修改的记录已经不存在。") : tr("这张单据在您打开之后已被别人修改，没有保存。"));
+    }
     return keyValue;
 }
 

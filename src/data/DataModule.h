@@ -188,9 +188,32 @@ public:
     void SetStatementTrace(QStringList *trace) { m_trace = trace; }
 
     // Inserts (keyValue 0) or updates the row `keyValue` of `table` with bound values.
-    // Returns the row's key, or -1 with *error set.
+    // Returns the row's key, or -1 with *error set. With `expected` (the row as it was read, see
+    // ReadRow) an update happens only while the row is still so: several PCs may work on the same
+    // books, and a change made meanwhile by another is never overwritten unseen
+    // (LastWriteConflict tells).
     qint64 PostRow(const QString &table, const QString &keyField, qint64 keyValue,
-                   const QList<TFieldValue> &values, QString *error = nullptr);
+                   const QList<TFieldValue> &values, QString *error = nullptr,
+                   const QList<TFieldValue> *expected = nullptr);
+    // Deletes the row `keyValue` while it is still as `expected` says (empty: whatever it holds).
+    bool DeleteRow(const QString &table, const QString &keyField, qint64 keyValue,
+                   const QList<TFieldValue> &expected, QString *error = nullptr);
+    // Every field of one row as it is stored now, the key left out; empty when there is no such row.
+    QList<TFieldValue> ReadRow(const QString &table, const QString &keyField, qint64 keyValue);
+    // Why the last PostRow or DeleteRow did not write.
+    enum class WriteConflict {
+        None,
+        Duplicate, // a unique value (a serial, a name) is taken
+        Changed, // someone changed the row since it was read
+        Gone // someone deleted it
+    };
+    WriteConflict LastWriteConflict() const { return m_lastConflict; }
+    // Inserts a new voucher whose `serialField` holds a serial proposed by NextSerial. When another
+    // PC saved a voucher under that serial meanwhile, the day's next free serial is taken instead;
+    // *serial gets the serial saved. The key, or -1 with *error set.
+    qint64 PostNewVoucher(const QString &table, const QString &keyField, const QString &serialField,
+                          const QString &prefix, const QDate &date, QList<TFieldValue> values, QString *serial,
+                          QString *error = nullptr);
 
     // The general scratch queries of the screens; their results last until the next use.
     TQuery ADOQueryTemp;
@@ -346,6 +369,7 @@ private:
     QString m_connectionName;
     QString m_dataFile;
     QString m_serverPassword;
+    WriteConflict m_lastConflict = WriteConflict::None;
     JetSql::Dialect m_dialect = JetSql::Dialect::SQLite;
     qint64 m_opening = 0; // numbers the connections this process opened (see DataStamp)
     QDate m_workDate;

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void rights();
     void deleteVoucher();
     void remarkPickUp();
+    void anotherClerkMeanwhile();
 
 private:
     void login(const QString &user);
@@ -449,6 +450,75 @@ void TestMoneyEditor::remarkPickUp()
     QVERIFY(TestSupport::ShowActive(m_form.get()));
     QCOMPARE(m_form->edMoneyRemark->text(), u"饭10$"_s);
     QCOMPARE(m_form->edMoneySum->Value(), 12.0);
+}
+
+// Another PC works on the same books while the dialog is open: nothing it saved is overwritten
+// and no serial is used twice; the clerk is told what happened.
+void TestMoneyEditor::anotherClerkMeanwhile()
+{
+    TShareDM other(m_folder->path());
+    QString error;
+    QVERIFY2(other.OpenDataFile(m_folder->dataFile(), false, &error), qPrintable(error));
+    const auto run = [&](const QString &sql) {
+        int affected = 0;
+        QString why;
+        return other.RunCommand(sql, &affected, &why) && affected == 1;
+    };
+
+    // The serial the dialog proposed is taken before the save: the voucher gets the next one.
+    m_form->VoucherKind = u"财务收入"_s;
+    m_form->OpenMode = 0;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    m_form->dtMoneyDate->setDate(QDate(2009, 1, 6));
+    QCOMPARE(m_form->edMoneySerial->text(), u"SZ-20090106003"_s);
+    fillValid();
+    QVERIFY(run(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) values"
+                " ('SZ-20090106003', '财务收入', '2009-01-06', '现金', 1)"_s));
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionSaveMoney->trigger();
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QCOMPARE(m_dm->MessageLog().last(), u"单据编号【SZ-20090106003】刚被别人使用了，这张单据已保存为【SZ-20090106004】。"_s);
+    QCOMPARE(row(8).value(u"MoneySerial"_s).toString(), u"SZ-20090106004"_s);
+    QCOMPARE(row(8).value(u"MoneySum"_s).toDouble(), 88.5);
+
+    // A serial the clerk typed himself is checked as before.
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    fillValid();
+    m_form->edMoneySerial->setText(u"SZ-20090106004"_s);
+    m_form->ActionSaveMoney->trigger();
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(balloon()->Text(), u"该单据编号已经被占用，请输入其它的单据编号！"_s);
+    m_form->done(QDialog::Rejected);
+
+    // Changed by the other PC while open here: not overwritten; the dialog shows its new content.
+    m_form->OpenMode = 1;
+    m_form->RecordIndex = 2;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    m_form->edMoneySum->setText(u"31"_s);
+    QVERIFY(run(u"update MoneyRecord set MoneySum=77, MoneyRemark='对方改的' where MoneyIndex=2"_s));
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionSaveMoney->trigger();
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_dm->MessageLog().last().startsWith(u"这张单据在您打开之后已被别人修改，保存没有完成。"_s));
+    QCOMPARE(row(2).value(u"MoneySum"_s).toDouble(), 77.0);
+    QCOMPARE(m_form->edMoneySum->Value(), 77.0);
+    QCOMPARE(m_form->edMoneyRemark->text(), u"对方改的"_s);
+    // Saved again over what it now shows, the change goes through.
+    m_form->edMoneySum->setText(u"31"_s);
+    m_form->ActionSaveMoney->trigger();
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QCOMPARE(row(2).value(u"MoneySum"_s).toDouble(), 31.0);
+    QCOMPARE(row(2).value(u"MoneyRemark"_s).toString(), u"对方改的"_s);
+
+    // Deleted by the other PC while open here: the delete says so and the dialog closes.
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    QVERIFY(run(u"delete from MoneyRecord where MoneyIndex=2"_s));
+    m_dm->SetNextMessageBoxAnswer(mrYes);
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionDeleteMoney->trigger();
+    QCOMPARE(m_dm->MessageLog().last(), u"这张单据已经被别人删除了，删除没有完成。"_s);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->result(), int(QDialog::Accepted)); // the lists behind it refresh
 }
 
 QTEST_MAIN(TestMoneyEditor)

@@ -1,3 +1,4 @@
+#include "DataCopy.h"
 #include "DataModule.h"
 #include "Schema.h"
 #include "TestSupport.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void exportMoney_data();
     void exportMoney();
     void migrate();
+    void serverBackupAndRestore();
 
 private:
     // The data set with the fixture rows (a file, or a server database); empty when it could
@@ -990,6 +992,50 @@ void TestAdmin::migrate()
     r = RunAdmin({u"migrate"_s, m_folder->filePath(u"none.qy"_s), m_folder->filePath(u"x.qy"_s)});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(!QFile::exists(m_folder->filePath(u"x.qy"_s)));
+}
+
+// A server database backs up into a data file (in one snapshot), also through the automatic ring,
+// and is restored from one at once.
+void TestAdmin::serverBackupAndRestore()
+{
+    if (fileOnly())
+        QSKIP("a data file's backups and restores are tested by backup and restore");
+    const QString uri = fixtureFile();
+    QVERIFY(!uri.isEmpty());
+    const QString backup = m_folder->filePath(u"备份.qy"_s);
+    auto r = RunAdmin({u"backup"_s, uri, backup});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(RunAdmin({u"check"_s, backup}).exitCode, 0);
+    const QString report = RunAdmin({u"report"_s, u"money"_s, uri}).out;
+    QCOMPARE(RunAdmin({u"report"_s, u"money"_s, backup}).out, report);
+
+    // Changed after the backup, then restored: the backup's rows, keys and totals again.
+    QCOMPARE(RunAdmin({u"sql"_s, uri, u"delete from MoneyRecord where MoneyIndex in (1,3)"_s}).exitCode, 0);
+    QCOMPARE(RunAdmin({u"sql"_s, uri, u"update Book set BookName='新名' where BookName='现金2'"_s}).exitCode, 0);
+    QVERIFY(RunAdmin({u"report"_s, u"money"_s, uri}).out != report);
+    r = RunAdmin({u"restore"_s, backup, uri});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(RunAdmin({u"report"_s, u"money"_s, uri}).out, report);
+    QString error;
+    QVERIFY2(DataCopy::Differences(backup, uri, &error).isEmpty(), qPrintable(error));
+    // Something that is not a data file is refused and changes nothing.
+    QFile junk(m_folder->filePath(u"junk.qy"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    r = RunAdmin({u"restore"_s, junk.fileName(), uri});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(RunAdmin({u"report"_s, u"money"_s, uri}).out, report);
+
+    // The automatic ring of a program working on the server.
+    TShareDM dm(m_folder->path());
+    QVERIFY2(dm.OpenDataFile(uri, false, &error), qPrintable(error));
+    dm.CreateMaintenance();
+    dm.Maintenance()->BackupDirectory = m_folder->filePath(u"ring"_s);
+    const QString written = dm.Maintenance()->RunAutoBackup();
+    QVERIFY2(!written.isEmpty(), qPrintable(dm.Maintenance()->LastError()));
+    QVERIFY(Schema::IsDataFile(written, &error));
+    QVERIFY(DataCopy::Differences(written, uri, &error).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAdmin)

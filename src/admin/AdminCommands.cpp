@@ -230,6 +230,18 @@ int cmdRestore(const QStringList &arguments, Io &io)
     if (!args.error.isEmpty() || args.positional.size() != 2)
         return usageError(io, args.error.isEmpty() ? tr("用法：restore SOURCE FILE") : args.error);
     const QString source = args.positional.at(0);
+    if (ServerUri::IsServerUri(args.positional.at(1))) {
+        // A server database takes the backup's rows at once, in one transaction; the programs
+        // working on it see them at their next refresh.
+        TShareDM dm;
+        if (!openData(dm, args.positional.at(1), io))
+            return 1;
+        dm.CreateMaintenance();
+        if (!dm.Maintenance()->Restore(source))
+            return failure(io, dm.Maintenance()->LastError() + tr("\n没有恢复。"));
+        io.out << tr("数据恢复成功：%1").arg(ServerUri::Display(args.positional.at(1))) << u'\n';
+        return 0;
+    }
     const QString file = QFileInfo(args.positional.at(1)).absoluteFilePath();
     if (!QFileInfo(file).absoluteDir().exists())
         return failure(io, tr("文件夹不存在：%1").arg(QFileInfo(file).absolutePath()));

@@ -108,7 +108,7 @@ const QStringList &Tables()
     return tables;
 }
 
-bool Copy(const QString &source, const QString &target, QString *error, QStringList *progress)
+bool Copy(const QString &source, const QString &target, QString *error, QStringList *progress, bool replace)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -120,11 +120,19 @@ bool Copy(const QString &source, const QString &target, QString *error, QStringL
     TShareDM from(QDir::tempPath());
     if (!open(from, source, error))
         return false;
-    if (!ServerUri::IsServerUri(target) && QFileInfo::exists(target))
-        return fail(tr("目标文件已经存在，不会覆盖：%1").arg(target));
     QString why;
-    if (!Schema::CreateData(target, &why))
-        return fail(why);
+    // One moment's data, whatever others write meanwhile; ended when `from` closes.
+    if (from.IsServer()) {
+        QSqlQuery snapshot(from.Database());
+        if (!snapshot.exec(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s))
+            return fail(snapshot.lastError().text());
+    }
+    if (!replace) {
+        if (!ServerUri::IsServerUri(target) && QFileInfo::exists(target))
+            return fail(tr("目标文件已经存在，不会覆盖：%1").arg(target));
+        if (!Schema::CreateData(target, &why))
+            return fail(why);
+    }
     TShareDM to(QDir::tempPath());
     if (!open(to, target, error))
         return false;

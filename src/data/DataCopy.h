@@ -16,7 +16,14 @@ const QStringList &Tables();
 // program's own init, its starter rows replaced by the source's rows in one transaction; then
 // both are compared table by table, row by row. False with the reason in *error (a target that was
 // made is then left without the copied rows). `progress` gets one line per table.
-bool Copy(const QString &source, const QString &target, QString *error, QStringList *progress = nullptr);
+//
+// With `replace` the target is a data set of this program already (a server database being
+// restored from a backup): its rows are replaced by the source's in one transaction.
+//
+// A server source is read in one repeatable-read transaction: the copy is one moment's data
+// even while others write (a backup of a server database).
+bool Copy(const QString &source, const QString &target, QString *error, QStringList *progress = nullptr,
+          bool replace = false);
 
 // Where two data sets differ, table by table and row by row (empty when they hold the same rows);
 // at most `limit` differences are listed.

@@ -1,6 +1,7 @@
 #include "DataModule.h"
 
 #include "Cipher.h"
+#include "DataCopy.h"
 #include "JetSql.h"
 #include "Schema.h"
 #include "ServerUri.h"
@@ -368,6 +369,13 @@ void TShareDM::CreateMaintenance()
     m_maintenance->SetConnection(m_connectionName);
     m_maintenance->AutoExt = u".qy"_s;
     m_maintenance->SetValidator(&Schema::IsDataFile);
+    if (IsServer()) {
+        // Backups of a server database are data files like any other, read in one snapshot.
+        const QString uri = m_dataFile;
+        m_maintenance->SetServerCopy(
+            [uri](const QString &file, QString *error) { return DataCopy::Copy(uri, file, error); },
+            [uri](const QString &file, QString *error) { return DataCopy::Copy(file, uri, error, nullptr, true); });
+    }
 }
 
 QString TShareDM::ProposedBackupName(const QDate &today)

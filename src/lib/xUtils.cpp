@@ -299,7 +299,8 @@ QStringList RemoveStaleTemporaries(const QString &folder)
     return removed;
 }
 
-bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error)
+bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error,
+                      const std::function<bool(const QString &fileName, QString *error)> &writeCopy)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -330,12 +331,18 @@ bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QS
         return fail(text);
     };
 
-    QSqlQuery q(db);
-    if (!q.exec(u"VACUUM INTO "_s + SqlText::QuotedStr(temp))) {
-        const QString text = q.lastError().text();
-        return failRemoving(QCoreApplication::translate("TDatabase", "备份失败：%1").arg(text));
+    if (writeCopy) {
+        QString text;
+        if (!writeCopy(temp, &text))
+            return failRemoving(QCoreApplication::translate("TDatabase", "备份失败：%1").arg(text));
+    } else {
+        QSqlQuery q(db);
+        if (!q.exec(u"VACUUM INTO "_s + SqlText::QuotedStr(temp))) {
+            const QString text = q.lastError().text();
+            return failRemoving(QCoreApplication::translate("TDatabase", "备份失败：%1").arg(text));
+        }
+        q.finish();
     }
-    q.finish();
     if (!syncFile(temp))
         return failRemoving(QCoreApplication::translate("TDatabase", "备份文件无法写入磁盘：%1").arg(fileName));
     // A copy is only worth keeping if it can be read back whole. Only its pages are judged
@@ -432,7 +439,7 @@ void TAccessDatabase::SetConnection(const QString &connectionName)
 bool TAccessDatabase::Backup(const QString &fileName)
 {
     QString error;
-    if (!SnapshotDatabase(m_connectionName, fileName, &error)) {
+    if (!SnapshotDatabase(m_connectionName, fileName, &error, m_writeCopy)) {
         setLastError(error);
         return false;
     }
@@ -469,6 +476,14 @@ QString TAccessDatabase::PreviousDataName(const QString &dataFile, const QDateTi
 
 bool TAccessDatabase::Restore(const QString &fileName)
 {
+    if (m_restoreFrom) {
+        QString why;
+        if ((m_validator && !m_validator(fileName, &why)) || !m_restoreFrom(fileName, &why)) {
+            setLastError(why);
+            return false;
+        }
+        return true;
+    }
     if (m_dataSource.isEmpty()) {
         setLastError(QCoreApplication::translate("TDatabase", "数据库没有打开。"));
         return false;

@@ -115,6 +115,16 @@ public:
 
     // Decides whether a file is a data file; the restore refuses anything else.
     void SetValidator(Validator validator) { m_validator = std::move(validator); }
+    // Where the data is no SQLite file (a server database), what writes a consistent copy of it as a
+    // data file, and what replaces its data by a data file's (a restore, at once: a server has no
+    // next start to wait for).
+    using Writer = std::function<bool(const QString &fileName, QString *error)>;
+    void SetServerCopy(Writer writeCopy, Writer restoreFrom)
+    {
+        m_writeCopy = std::move(writeCopy);
+        m_restoreFrom = std::move(restoreFrom);
+    }
+    bool RestoresAtOnce() const { return bool(m_restoreFrom); }
 
     // The lock a program holds while it has the data file open ("QYBook.qy.lock").
     static QString LockFileName(const QString &dataFile);
@@ -136,6 +146,8 @@ public:
 private:
     QString m_dataSource;
     Validator m_validator;
+    Writer m_writeCopy;
+    Writer m_restoreFrom;
 };
 
 // The file behind the main database of an open connection (whatever form its name was given in).
@@ -145,7 +157,9 @@ QString DatabaseFilePath(const QString &connectionName);
 // hidden temporary file in the same folder (".NAME.tmp-PID-N") that is checked (quick_check)
 // and renamed over the target only when complete. Temporary files of earlier backups into that
 // folder whose process is gone are removed first; a failure leaves no temporary file behind.
-bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error);
+// `writeCopy`, when given, writes the snapshot instead (a database that is no SQLite file).
+bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error,
+                      const std::function<bool(const QString &fileName, QString *error)> &writeCopy = {});
 
 // Removes the temporary backup files in `folder` whose process is gone; returns their names.
 QStringList RemoveStaleTemporaries(const QString &folder);

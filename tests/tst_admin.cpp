@@ -833,9 +833,12 @@ void TestAdmin::calendar()
 
 void TestAdmin::bench()
 {
-    FILE_ONLY();
-    const QString file = m_folder->filePath(u"bench.qy"_s);
-    QCOMPARE(RunAdmin({u"demo"_s, file, u"--vouchers"_s, u"3000"_s, u"--end"_s, u"2024-06-30"_s}).exitCode, 0);
+    const QString demo = m_folder->filePath(u"bench.qy"_s);
+    QCOMPARE(RunAdmin({u"demo"_s, demo, u"--vouchers"_s, u"3000"_s, u"--end"_s, u"2024-06-30"_s}).exitCode, 0);
+    // On a server: the same data copied there.
+    const QString file = m_set->isServer() ? m_set->target() : demo;
+    if (m_set->isServer())
+        QCOMPARE(RunAdmin({u"migrate"_s, demo, file}).exitCode, 0);
     auto r = RunAdmin({u"bench"_s, file, u"--runs"_s, u"1"_s});
     QCOMPARE(r.exitCode, 0);
     for (const QString &line : {u"收支单据报表，全部单据"_s, u"收支单据报表，一天的单据"_s, u"账簿总览"_s,
@@ -844,6 +847,7 @@ void TestAdmin::bench()
                                 u"结算列表，无审查权的用户"_s})
         QVERIFY2(r.out.contains(line), qPrintable(r.out));
     QVERIFY(r.out.contains(u"日期：2024-06-30"_s));
+    QVERIFY(r.out.contains(m_set->isServer() ? u"服务器一栏"_s : u"SQLite 一栏"_s));
     r = RunAdmin({u"bench"_s, file, u"--sql"_s, u"select * from Nowhere"_s});
     QCOMPARE(r.exitCode, 1);
 }

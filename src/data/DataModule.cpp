@@ -553,8 +553,24 @@ TDataStamp TShareDM::DataStamp() const
 {
     if (!IsConnected())
         return TDataStamp();
-    TDataStamp stamp = SqliteDataStamp(Database());
+    TDataStamp stamp = IsServer() ? serverDataStamp() : SqliteDataStamp(Database());
     stamp.connection = m_opening;
+    return stamp;
+}
+
+TDataStamp TShareDM::serverDataStamp() const
+{
+    // The server's snapshot moves whenever any transaction takes a number or ends, so an equal
+    // one means nothing was committed in between. Inside a transaction of ours that wrote, our
+    // own later writes would not move it: no stamp then.
+    QSqlQuery q(Database());
+    if (!q.exec(u"SELECT CAST(pg_current_snapshot() AS text), txid_current_if_assigned()"_s) || !q.next()
+        || !q.value(1).isNull())
+        return {};
+    const QString snapshot = q.value(0).toString();
+    TDataStamp stamp;
+    stamp.version = snapshot.section(u':', 1, 1).toLongLong(); // xmax
+    stamp.changes = qint64(qHash(snapshot) & 0x7FFFFFFFFFFFFFFFULL);
     return stamp;
 }
 

@@ -364,6 +364,7 @@ private:
     bool fail(OpenError code, const QString &text, QString *error, OpenError *codeOut);
     bool openServer(const QString &uri, QString *error, OpenError *code);
     static void restoreNameCase(TRecordSet &rows, const QString &sql);
+    TDataStamp serverDataStamp() const;
 
     QString m_appPath;
     QString m_connectionName;

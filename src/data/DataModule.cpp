@@ -452,10 +452,8 @@ bool TShareDM::RunQuery(const QString &sql, TRecordSet *rows, QString *error)
     return true;
 }
 
-void TShareDM::restoreNameCase(TRecordSet &rows, const QString &sql)
+QString TShareDM::SchemaSpelling(const QString &name)
 {
-    // A server hands unquoted names back in lower case; the screens and the export show them as
-    // the statement and the schema spell them, as a data file does.
     static const QHash<QString, QString> schemaNames = [] {
         QHash<QString, QString> names;
         // Every name the tables' CREATE statements spell.
@@ -470,6 +468,13 @@ void TShareDM::restoreNameCase(TRecordSet &rows, const QString &sql)
         }
         return names;
     }();
+    return schemaNames.value(name.toLower(), name);
+}
+
+void TShareDM::restoreNameCase(TRecordSet &rows, const QString &sql)
+{
+    // A server hands unquoted names back in lower case; the screens and the export show them as
+    // the statement and the schema spell them, as a data file does.
     static const QRegularExpression word(u"[A-Za-z_][A-Za-z0-9_]*"_s);
     QHash<QString, QString> spelt;
     for (auto it = word.globalMatch(sql); it.hasNext();) {
@@ -480,7 +485,7 @@ void TShareDM::restoreNameCase(TRecordSet &rows, const QString &sql)
         const QString name = rows.field(c).name;
         if (name != name.toLower())
             continue; // quoted, kept as it was
-        const QString written = spelt.value(name, schemaNames.value(name));
+        const QString written = spelt.value(name, SchemaSpelling(name));
         if (!written.isEmpty())
             rows.renameField(c, written);
     }
@@ -775,6 +780,10 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
     for (const TFieldValue &v : values) {
         if (!isIdentifier(v.name))
             return fail(tr("无效的字段名：%1").arg(v.name));
+        // A date given as text is yyyy-MM-dd, as stored; a server would read other forms its own way.
+        if (Schema::IsDateField(v.name) && v.value.typeId() == QMetaType::QString
+            && !QDate::fromString(v.value.toString(), u"yyyy-MM-dd"_s).isValid())
+            return fail(tr("日期应写作 yyyy-MM-dd：%1").arg(v.value.toString()));
         names << v.name;
     }
     const auto bindable = [](const TFieldValue &v) -> QVariant {
@@ -918,10 +927,10 @@ QString TShareDM::KeyField(const QString &table) const
     const QSqlRecord rec = ServerUri::TableRecord(db, table);
     for (int i = 0; i < rec.count(); ++i) {
         if (rec.field(i).isAutoValue())
-            return rec.fieldName(i);
+            return SchemaSpelling(rec.fieldName(i));
     }
     const QSqlIndex pk = db.primaryIndex(IsServer() ? table.toLower() : table);
-    return pk.isEmpty() ? QString() : pk.fieldName(0);
+    return pk.isEmpty() ? QString() : SchemaSpelling(pk.fieldName(0));
 }
 
 bool TShareDM::ValueTaken(const QString &table, const QString &field, const QString &text, qint64 keyValue)

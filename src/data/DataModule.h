@@ -239,6 +239,8 @@ public:
     bool ValueTaken(const QString &table, const QString &field, const QString &text, qint64 keyValue);
     // The auto-number key column of a table.
     QString KeyField(const QString &table) const;
+    // A column's name as the schema spells it (a server reports unquoted names in lower case).
+    static QString SchemaSpelling(const QString &name);
 
     // Prefix + date as yyyyMMdd + counter: the day's greatest counter plus one (1 on a day
     // without vouchers), with at least `digits` digits; never a serial already taken

@@ -203,6 +203,15 @@ bool TDataSet::create(QString *error) const
             *error = reason();
         return false;
     }
+    if (m_server) {
+        // The program folder points the program at the server, as an office's does.
+        QFile conn(m_folder.filePath(u"QYBook.conn"_s));
+        if (!conn.open(QIODevice::WriteOnly) || conn.write(target().toUtf8() + '\n') < 0) {
+            if (error)
+                *error = conn.errorString();
+            return false;
+        }
+    }
     return Schema::CreateData(target(), error);
 }
 

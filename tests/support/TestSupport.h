@@ -104,7 +104,7 @@ public:
     // take as FILE.
     QString target() const;
     const TProgramFolder &folder() const { return m_folder; }
-    // Makes the empty data set, as `init` does.
+    // Makes the empty data set, as `init` does; for a server also the folder's QYBook.conn.
     bool create(QString *error = nullptr) const;
 
 private:

@@ -48,8 +48,31 @@ find_bindir() {
     done
 }
 
+stop_server() {
+    if [ -f "$state.dir" ]; then
+        local dir owner bindir
+        dir="$(cat "$state.dir")"
+        if [ -d "$dir/data" ]; then
+            bindir="$(find_bindir)"
+            owner="$(stat -c %U "$dir/data")"
+            if [ "$(id -u)" -eq 0 ] && [ "$owner" != root ]; then
+                runuser -u "$owner" -- "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+            else
+                "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+            fi
+        fi
+        case "$dir" in
+        */qypg.*) rm -rf "$dir" ;;
+        esac
+        rm -f "$state.dir"
+    fi
+    rm -f "$state"
+}
+
 case "$mode" in
 start)
+    # A run that was killed before its stop leaves its server behind: that one goes first.
+    stop_server
     bindir="$(find_bindir)"
     [ -n "$bindir" ] || unavailable "no PostgreSQL server binaries (initdb, pg_ctl) installed"
 
@@ -107,23 +130,7 @@ start)
     echo "PostgreSQL test server running at $dir"
     ;;
 stop)
-    if [ -f "$state.dir" ]; then
-        dir="$(cat "$state.dir")"
-        if [ -d "$dir/data" ]; then
-            bindir="$(find_bindir)"
-            owner="$(stat -c %U "$dir/data")"
-            if [ "$(id -u)" -eq 0 ] && [ "$owner" != root ]; then
-                runuser -u "$owner" -- "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
-            else
-                "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
-            fi
-        fi
-        case "$dir" in
-        */qypg.*) rm -rf "$dir" ;;
-        esac
-        rm -f "$state.dir"
-    fi
-    rm -f "$state"
+    stop_server
     ;;
 *)
     echo "usage: $0 start|stop STATE" >&2

@@ -373,24 +373,16 @@ QVariant storedForm(const QVariant &v)
 {
     if (v.isNull())
         return v;
-    switch (v.typeId()) {
-    case QMetaType::QDate:
+    if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(u"yyyy-MM-dd"_s);
-    case QMetaType::QDateTime: {
+    if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime t = v.toDateTime();
-        return t.time() == QTime(0, 0) ? t.date().toString(u"yyyy-MM-dd"_s)
-                                       : t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        return t.time() == QTime(0, 0) ? t.date().toString(u"yyyy-MM-dd"_s) : t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
     }
-    case QMetaType::Bool:
-        return QVariant(qlonglong(v.toBool() ? 1 : 0));
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-        return QVariant(v.toLongLong());
-    case QMetaType::Float:
+    switch (storedType(QMetaType::Type(v.typeId()))) {
+    case QMetaType::LongLong:
+        return QVariant(v.toLongLong()); // booleans as 1 and 0
+    case QMetaType::Double:
         return QVariant(v.toDouble());
     default:
         return v;

@@ -1,6 +1,8 @@
 #include "DataModule.h"
 #include "Schema.h"
+#include "ServerUri.h"
 #include "TestSupport.h"
+#include "Totals.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void laterVersionAddsObjectsInOnePlace();
     void failedUpgradeChangesNothing();
     void openLeavesPagesToTheFullCheck();
+    void serverDatabase();
 
 private:
     std::unique_ptr<TProgramFolder> m_folder;
@@ -298,6 +301,88 @@ void TestSchema::openLeavesPagesToTheFullCheck()
     QVERIFY(!Schema::IsDataFile(file, &error));
     QVERIFY2(error.contains(u"损坏"_s), qPrintable(error));
     QCOMPARE(Schema::InspectFile(file, Schema::Depth::Full).health, Schema::Health::Damaged);
+}
+
+// A server database is made, checked, refused and upgraded by the same description and rules as
+// a data file: what is not ours (a trigger, a view) or newer is refused, an index of one's own is
+// tolerated, and a database of the first version gets the later objects and their rows.
+void TestSchema::serverDatabase()
+{
+    TestSupport::TServerDatabase server;
+    if (!server.isValid())
+        QSKIP(qPrintable(server.reason()));
+    const QString uri = server.uri();
+    // Not ours yet: an empty database.
+    QCOMPARE(Schema::InspectFile(uri, Schema::Depth::Open).health, Schema::Health::NotDataFile);
+    QString error;
+    QVERIFY2(Schema::CreateData(uri, &error), qPrintable(error));
+    Schema::Report report = Schema::InspectFile(uri, Schema::Depth::Full);
+    QVERIFY2(report.ok(), qPrintable(report.problems.join(u'\n')));
+    QCOMPARE(report.version, Schema::Version);
+    QCOMPARE(report.rowCounts.size(), 5);
+
+    const QString name = u"tst_schema_server"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        QVERIFY(ServerUri::Apply(db, uri, &error));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        const auto run = [&](const QString &sql) {
+            const bool ok = q.exec(sql);
+            if (!ok)
+                qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return ok;
+        };
+        const auto health = [&] { return Schema::InspectFile(uri, Schema::Depth::Open).health; };
+
+        QVERIFY(run(u"CREATE FUNCTION sneaky() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; END $$"_s));
+        QVERIFY(run(u"CREATE TRIGGER Sneaky AFTER INSERT ON MoneyRecord FOR EACH ROW EXECUTE FUNCTION sneaky()"_s));
+        QCOMPARE(health(), Schema::Health::Foreign);
+        TShareDM dm;
+        TShareDM::OpenError code = TShareDM::OpenError::None;
+        QVERIFY(!dm.OpenDataFile(uri, false, &error, &code));
+        QCOMPARE(code, TShareDM::OpenError::Foreign);
+        QVERIFY2(error.contains(u"sneaky"_s, Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY(run(u"DROP TRIGGER Sneaky ON MoneyRecord"_s));
+        QVERIFY(run(u"CREATE VIEW Peek AS SELECT * FROM MoneyRecord"_s));
+        QCOMPARE(health(), Schema::Health::Foreign);
+        QVERIFY(run(u"DROP VIEW Peek"_s));
+        QVERIFY(run(u"CREATE INDEX MyOwn ON MoneyRecord (MoneyRemark)"_s));
+        report = Schema::InspectFile(uri, Schema::Depth::Open);
+        QVERIFY(report.ok());
+        QVERIFY2(report.notes.join(u' ').contains(u"myown"_s, Qt::CaseInsensitive), qPrintable(report.notes.join(u' ')));
+        QVERIFY(run(u"UPDATE QYBookSchema SET Version = 99"_s));
+        QCOMPARE(health(), Schema::Health::Newer);
+
+        // As the first version made it, with rows written by that version.
+        QVERIFY(run(u"UPDATE QYBookSchema SET Version = 1"_s));
+        const QList<Schema::Object> objects = Schema::Current().objects;
+        for (auto o = objects.crbegin(); o != objects.crend(); ++o) {
+            if (o->since <= 1)
+                continue;
+            if (o->type == Schema::ObjectType::Trigger)
+                QVERIFY(run(u"DROP TRIGGER "_s + o->name + u" ON "_s + o->table) && run(u"DROP FUNCTION "_s + o->name));
+            else
+                QVERIFY(run(u"DROP "_s + Schema::TypeName(o->type) + u' ' + o->name));
+        }
+        QVERIFY(run(u"INSERT INTO Book (BookName) VALUES ('现金')"_s));
+        QVERIFY(run(u"INSERT INTO MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum, MoneyAdmin)"
+                    " VALUES ('A1', '财务收入', '2024-01-05', '现金', 10.5, '出纳'),"
+                    " ('A2', '财务支出', '2024-02-05', '现金', 3, '管理员')"_s));
+        report = Schema::InspectFile(uri, Schema::Depth::Open);
+        QVERIFY2(report.ok(), qPrintable(report.problems.join(u'\n')));
+        QCOMPARE(report.version, 1);
+
+        QVERIFY2(dm.OpenDataFile(uri, false, &error), qPrintable(error));
+        QVERIFY(run(u"SELECT Version FROM QYBookSchema"_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), Schema::Version);
+        QVERIFY(Totals::Differences(dm.Database()).isEmpty());
+        QVERIFY(run(u"SELECT sum(MoneyCount) FROM MoneyMonthTotal"_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void adminRefusals();
     void dryRunWritesNothing();
     void rulesAndDefaults();
+    void totalsStayExact_data();
     void totalsStayExact();
     void deletedVoucherTakesItsTrade();
     void upgradeBringsTheTradeTable();
@@ -419,11 +420,22 @@ void TestBillImport::rulesAndDefaults()
     QCOMPARE(import.Summary().Line(), u"imported 5, duplicates 0, skipped 1, refunds 1, income 140.00, expense 135.50"_s);
 }
 
+void TestBillImport::totalsStayExact_data()
+{
+    // Written the same way on either engine, the import table and the totals included.
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgresql") << true;
+}
+
 void TestBillImport::totalsStayExact()
 {
+    QFETCH(bool, server);
     QString error;
-    const TProgramFolder folder;
-    auto dm = TestSupport::OpenFixture(folder, false, &error);
+    const TestSupport::TDataSet set(server);
+    if (!set.isValid())
+        QSKIP(qPrintable(set.reason()));
+    auto dm = TestSupport::OpenFixture(set, false, &error);
     QVERIFY2(dm, qPrintable(error));
     for (const QString &file : {u"alipay-web.csv"_s, u"wechat.xlsx"_s, u"alipay-app.csv"_s}) {
         BillReader::TBill bill;
@@ -447,6 +459,16 @@ void TestBillImport::totalsStayExact()
         QCOMPARE(kept.value(r, 1).toString(), straight.value(r, 1).toString());
         QCOMPARE(qRound64(kept.value(r, 2).toDouble() * 100), qRound64(straight.value(r, 2).toDouble() * 100));
     }
+    // The same bill again adds nothing: its trade numbers are known.
+    TRecordSet before, after;
+    QVERIFY(dm->RunQuery(u"select count(*) from MoneyRecord"_s, &before, &error));
+    BillReader::TBill bill;
+    QVERIFY(BillReader::ReadBill(sampleBytes(u"alipay-web.csv"_s), BillReader::Source::Auto, {}, &bill, &error));
+    TBillImport again(*dm);
+    QVERIFY(again.Prepare(bill, {}, &error));
+    QVERIFY2(again.Write(u"现金"_s, u"管理员"_s, {}, &error), qPrintable(error));
+    QVERIFY(dm->RunQuery(u"select count(*) from MoneyRecord"_s, &after, &error));
+    QCOMPARE(after.value(0, 0).toLongLong(), before.value(0, 0).toLongLong());
 }
 
 void TestBillImport::deletedVoucherTakesItsTrade()

@@ -1,4 +1,7 @@
 #include "GridReport.h"
+#include "ReportTemplate.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -49,6 +52,11 @@ private Q_SLOTS:
     void templateChoice_data();
     void templateChoice();
     void treeOperationsRejectForeignNodes();
+    void shippedTemplates_data();
+    void shippedTemplates();
+    void brokenTemplates_data();
+    void brokenTemplates();
+    void namedObjectsFilledWithoutRegardToCase();
 };
 
 void TestGridReport::titleBlock_data()
@@ -171,6 +179,83 @@ void TestGridReport::treeOperationsRejectForeignNodes()
     QCOMPARE(group->Children(), (QList<THeadTreeNode *>{a, b}));
     QCOMPARE(group->Width, 2.0);
     QCOMPARE(THeadTreeNode::Depth(b), 2);
+}
+
+void TestGridReport::shippedTemplates_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("paperWidth");
+    QTest::newRow("large") << u"LReport.fr3"_s << 297.0;
+    QTest::newRow("small") << u"SReport.fr3"_s << 210.0;
+}
+
+void TestGridReport::shippedTemplates()
+{
+    QFETCH(QString, file);
+    QFETCH(double, paperWidth);
+    TReportTemplate report;
+    QString error;
+    QVERIFY2(ReadReportTemplate(qEnvironmentVariable("QY_SOURCE_DIR") + u"/data/Report/"_s + file, &report, &error),
+        qPrintable(error));
+    QCOMPARE(report.PaperWidth, paperWidth);
+    QCOMPARE(report.PrintableWidth(), (paperWidth - 20) * ReportUnitsPerMm);
+    QStringList names;
+    for (const TReportObject &object : report.PageHeader.Objects)
+        if (!object.Name.isEmpty())
+            names.append(object.Name);
+    QCOMPARE(names, (QStringList{u"Company"_s, u"CompanyInfo"_s, u"BillKind"_s}));
+    QCOMPARE(report.PageFooter.Objects.value(0).Text, u"[Page#]/[TotalPages#]"_s);
+    QCOMPARE(report.PageHeader.Height, 68.03);
+}
+
+void TestGridReport::brokenTemplates_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << u"找不到报表模板文件“%1”。"_s;
+    QTest::newRow("not xml") << QByteArray("<report><page>") << u"报表模板文件“%1”有错误（第 1 行）"_s;
+    QTest::newRow("no page") << QByteArray("<report/>") << u"没有 <page> 元素"_s;
+    QTest::newRow("bad number") << QByteArray("<report><page paperWidth=\"A4\"/></report>")
+                                << u"属性 paperWidth 不是有效的数字：A4"_s;
+    QTest::newRow("margins eat the paper")
+        << QByteArray("<report><page paperWidth=\"20\" leftMargin=\"10\" rightMargin=\"10\"/></report>")
+        << u"没有可打印的区域"_s;
+    QTest::newRow("unknown object") << QByteArray("<report><page><pageHeader><image/></pageHeader></page></report>")
+                                    << u"未知的元素 <image>"_s;
+}
+
+void TestGridReport::brokenTemplates()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"LReport.fr3"_s);
+    if (!content.isNull()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    TReportTemplate report;
+    report.PaperWidth = 1;
+    QString error;
+    QVERIFY(!ReadReportTemplate(file, &report, &error));
+    QVERIFY2(error.contains(message.contains(u"%1"_s) ? message.arg(file) : message), qPrintable(error));
+    QVERIFY(error.contains(file));
+    QCOMPARE(report.PaperWidth, 1.0); // untouched
+}
+
+void TestGridReport::namedObjectsFilledWithoutRegardToCase()
+{
+    TReportTemplate report;
+    TReportObject company;
+    company.Name = u"Company"_s;
+    TReportObject info = company;
+    info.Name = u"CompanyInfo"_s;
+    report.PageHeader.Objects = {company, info};
+    FillNamedObjects(&report,
+        ParseMemoLines({u"company=青柚软件有限公司"_s, u"BillKind=收支单据报表"_s, u"COMPANYINFO=a=b"_s}));
+    QCOMPARE(report.PageHeader.Objects.at(0).Text, u"青柚软件有限公司"_s);
+    QCOMPARE(report.PageHeader.Objects.at(1).Text, u"a=b"_s); // only the first "=" separates
 }
 
 QTEST_GUILESS_MAIN(TestGridReport)

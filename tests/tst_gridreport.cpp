@@ -57,6 +57,8 @@ private Q_SLOTS:
     void brokenTemplates_data();
     void brokenTemplates();
     void namedObjectsFilledWithoutRegardToCase();
+    void headerTexts_data();
+    void headerTexts();
 };
 
 void TestGridReport::titleBlock_data()
@@ -256,6 +258,30 @@ void TestGridReport::namedObjectsFilledWithoutRegardToCase()
         ParseMemoLines({u"company=青柚软件有限公司"_s, u"BillKind=收支单据报表"_s, u"COMPANYINFO=a=b"_s}));
     QCOMPARE(report.PageHeader.Objects.at(0).Text, u"青柚软件有限公司"_s);
     QCOMPARE(report.PageHeader.Objects.at(1).Text, u"a=b"_s); // only the first "=" separates
+}
+
+void TestGridReport::headerTexts_data()
+{
+    QTest::addColumn<QStringList>("settings"); // name, address, phone, fax
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("info");
+    const QString support = u"技术支持：https://www.qingyou-soft.cn        E-mail:support@qingyou-soft.cn"_s;
+    QTest::newRow("all empty") << QStringList{{}, {}, {}, {}} << u"青柚软件有限公司"_s << support;
+    QTest::newRow("name only") << QStringList{u"小店"_s, {}, {}, {}} << u"小店"_s << support;
+    QTest::newRow("fax only") << QStringList{{}, {}, {}, u"010-1"_s} << u"青柚软件有限公司"_s
+                              << u"    传真：010-1"_s;
+    QTest::newRow("address and phone") << QStringList{u"小店"_s, u"北京路1号"_s, u"138"_s, {}} << u"小店"_s
+                                       << u"公司地址：北京路1号    电话：138"_s;
+}
+
+void TestGridReport::headerTexts()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QString, company);
+    QFETCH(QString, info);
+    const QStringList memo =
+        ReportHeaderMemo(u"待收待付报表"_s, settings.at(0), settings.at(1), settings.at(2), settings.at(3));
+    QCOMPARE(memo, (QStringList{u"BillKind=待收待付报表"_s, u"Company="_s + company, u"CompanyInfo="_s + info}));
 }
 
 QTEST_GUILESS_MAIN(TestGridReport)

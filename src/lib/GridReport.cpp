@@ -340,3 +340,21 @@ QList<QPair<QString, QString>> ParseMemoLines(const QStringList &lines)
     }
     return pairs;
 }
+
+QStringList ReportHeaderMemo(const QString &billKind, const QString &companyName, const QString &address,
+    const QString &phone, const QString &fax)
+{
+    QString info;
+    if (address.isEmpty() && phone.isEmpty() && fax.isEmpty()) {
+        info = u"技术支持：https://www.qingyou-soft.cn        E-mail:support@qingyou-soft.cn"_s;
+    } else {
+        if (!address.isEmpty())
+            info += u"公司地址："_s + address;
+        if (!phone.isEmpty())
+            info += u"    电话："_s + phone;
+        if (!fax.isEmpty())
+            info += u"    传真："_s + fax;
+    }
+    return {u"BillKind="_s + billKind,
+        u"Company="_s + (companyName.isEmpty() ? u"青柚软件有限公司"_s : companyName), u"CompanyInfo="_s + info};
+}

@@ -115,3 +115,8 @@ bool BuildGridReportLayout(const QList<TPrintColumn> &columns, bool hasFooter, d
 
 // "name=value" lines as pairs (a line without "=" is a name with an empty value).
 QList<QPair<QString, QString>> ParseMemoLines(const QStringList &lines);
+
+// The texts of a printed report's header ("name=value" for the template's Company,
+// CompanyInfo and BillKind), from the company settings with their fallbacks.
+QStringList ReportHeaderMemo(const QString &billKind, const QString &companyName, const QString &address,
+    const QString &phone, const QString &fax);

@@ -484,13 +484,12 @@ int reportSummary(const QStringList &arguments, Io &io)
     TShareDM dm;
     if (const int code = openReport(dm, args, io); code >= 0)
         return code;
-    const TLoginUser &user = dm.LoginUser();
     // The three panels as they show after a refresh: the day, the calendar month, the quarter.
     const QStringList panels = { u"day"_s, u"month"_s, u"quarter"_s };
     QString out;
     for (int kind = 0; kind < panels.size(); ++kind) {
         QString error;
-        const QList<std::optional<double>> values = Statistics::SummaryValues(dm, kind, date, user, &error);
+        const QList<std::optional<double>> values = Statistics::SummaryValues(dm, kind, date, &error);
         if (!error.isEmpty())
             return failure(io, error);
         const QList<Statistics::TSummaryFigure> &figures = Statistics::SummaryFigures();

@@ -70,12 +70,6 @@ QStringList PeriodSummary(const TShareDM &dm, int kind, const QDate &date)
     return ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay(), dm.HasTotals());
 }
 
-QList<QStringList> PeriodSummaryColumns()
-{
-    return { { u"MoneyIn"_s, u"MoneyOut"_s }, { u"MoneyBalance"_s }, { u"GetSum"_s, u"PaySum"_s },
-        { u"GetMoney"_s, u"PayMoney"_s }, { u"GetBalanceSum"_s, u"PayBalanceSum"_s } };
-}
-
 QString CustomStatistics(const TShareDM &dm, const TFilterList &filters, ReportStatements::TStatGrouping *grouping)
 {
     return CustomStatistics(dm.HasTotals(), dm.LoginUser(), filters, grouping);

@@ -41,9 +41,8 @@ QString GetPayReport(const TShareDM &dm, const QString &getPayFilter, const QStr
 QString Settlements(const TShareDM &dm, qint64 getPayIndex);
 
 // The five aggregates of a summary panel of `kind` (0 day, 1 month, 2 quarter) around `date`,
-// and the columns of each that the panel shows, in its row order.
+// as the logged-in user sees them.
 QStringList PeriodSummary(const TShareDM &dm, int kind, const QDate &date);
-QList<QStringList> PeriodSummaryColumns();
 
 // The custom statistics for the statistics frame's filter list (MoneyBaseFilter,
 // MoneyDateFilter, GetPayRecordFilter, StatType, UserStatField); *grouping receives the

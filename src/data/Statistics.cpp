@@ -197,10 +197,9 @@ const QList<TSummaryFigure> &SummaryFigures()
 }
 
 QList<std::optional<double>> SummaryValues(
-    TShareDM &dm, int kind, const QDate &date, const TLoginUser &user, QString *error, QString *failedStatement)
+    TShareDM &dm, int kind, const QDate &date, QString *error, QString *failedStatement)
 {
-    const QStringList statements
-        = ReportStatements::PeriodSummaryFor(kind, date, user.RestrictMoney(), user.RestrictGetPay(), dm.HasTotals());
+    const QStringList statements = ReportQueries::PeriodSummary(dm, kind, date);
     QList<TRecordSet> results(statements.size());
     QList<bool> ran(statements.size(), false);
     for (qsizetype i = 0; i < statements.size(); ++i) {

@@ -89,11 +89,11 @@ struct TSummaryFigure
 // The nine figures in row order.
 const QList<TSummaryFigure> &SummaryFigures();
 
-// The nine figures of a panel of `kind` for `date`, as `user` sees them; a figure whose
-// statement failed (or returned no row) is unset, and *error tells the first failure and
+// The nine figures of a panel of `kind` for `date`, as the logged-in user sees them; a figure
+// whose statement failed (or returned no row) is unset, and *error tells the first failure and
 // *failedStatement its statement.
-QList<std::optional<double>> SummaryValues(TShareDM &dm, int kind, const QDate &date, const TLoginUser &user,
-    QString *error, QString *failedStatement = nullptr);
+QList<std::optional<double>> SummaryValues(
+    TShareDM &dm, int kind, const QDate &date, QString *error, QString *failedStatement = nullptr);
 
 // An amount rounded to the cent as plain decimal text (1234.5, -20, 0).
 QString PlainMoney(double value);

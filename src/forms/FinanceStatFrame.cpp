@@ -141,7 +141,7 @@ void TFrameFinanceStat::RefreshSummary()
 
     QString error, failed;
     const QList<std::optional<double>> values
-        = Statistics::SummaryValues(m_dm, m_kind, d, m_dm.LoginUser(), &error, &failed);
+        = Statistics::SummaryValues(m_dm, m_kind, d, &error, &failed);
     if (!error.isEmpty())
         m_dm.NoteFailedStatement(error, failed);
     // A figure whose statement failed keeps what it showed.

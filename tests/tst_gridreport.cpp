@@ -265,7 +265,7 @@ void TestGridReport::headerTexts_data()
     QTest::addColumn<QStringList>("settings"); // name, address, phone, fax
     QTest::addColumn<QString>("company");
     QTest::addColumn<QString>("info");
-    const QString support = u"技术支持：https://www.qingyou-soft.cn        E-mail:support@qingyou-soft.cn"_s;
+    const QString support = u"技术支持：https://www.qybook.example/        E-mail:support@qybook.example"_s;
     QTest::newRow("all empty") << QStringList{{}, {}, {}, {}} << u"青柚软件有限公司"_s << support;
     QTest::newRow("name only") << QStringList{u"小店"_s, {}, {}, {}} << u"小店"_s << support;
     QTest::newRow("fax only") << QStringList{{}, {}, {}, u"010-1"_s} << u"青柚软件有限公司"_s

@@ -61,9 +61,6 @@ struct TTitleSpan
 // tooltip background, a selected row the highlight (active caption) colour.
 QColor StripedRowColor(int recordNumber /*1-based*/, bool selected, const QPalette &palette);
 
-// Display text of one stored value: numbers through FormatDisplayNumber, dates as yyyy-MM-dd,
-// null as empty text.
-QString FormatCellValue(const QVariant &value, const QString &format);
 // The words of a title split at "|" (runs of "|" are one separator, empty words dropped).
 QStringList TitleWords(const QString &title);
 

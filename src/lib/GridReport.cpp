@@ -1,5 +1,7 @@
 #include "GridReport.h"
 
+#include "Maker.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -346,7 +348,7 @@ QStringList ReportHeaderMemo(const QString &billKind, const QString &companyName
 {
     QString info;
     if (address.isEmpty() && phone.isEmpty() && fax.isEmpty()) {
-        info = u"技术支持：https://www.qingyou-soft.cn        E-mail:support@qingyou-soft.cn"_s;
+        info = u"技术支持："_s + Maker::HomePage() + u"        E-mail:"_s + Maker::SupportEmail();
     } else {
         if (!address.isEmpty())
             info += u"公司地址："_s + address;

@@ -92,6 +92,11 @@ public:
         report->RightMargin = Number(u"rightMargin"_s, report->RightMargin);
         report->TopMargin = Number(u"topMargin"_s, report->TopMargin);
         report->BottomMargin = Number(u"bottomMargin"_s, report->BottomMargin);
+        if (m_xml.attributes().hasAttribute(u"font"_s))
+            report->CellFontFamily = m_xml.attributes().value(u"font"_s).toString();
+        report->CellFontSize = Number(u"fontSize"_s, report->CellFontSize);
+        if (!m_xml.hasError() && report->CellFontSize <= 0)
+            m_xml.raiseError(u"字号必须大于 0"_s);
         if (!m_xml.hasError() && (report->PrintableWidth() <= 0 || report->PrintableHeight() <= 0))
             m_xml.raiseError(u"纸张减去页边距后没有可打印的区域"_s);
         while (!m_xml.hasError() && m_xml.readNextStartElement()) {

@@ -11,7 +11,7 @@
 //
 // <report>
 //   <page paperWidth="297" paperHeight="210" leftMargin="10" rightMargin="10"
-//         topMargin="10" bottomMargin="10">
+//         topMargin="10" bottomMargin="10" font="Noto Sans CJK SC" fontSize="12">
 //     <reportTitle height="18.9"/>
 //     <pageHeader height="68.03">
 //       <text name="Company" left="224.88" top="3.78" width="597.17" height="30.24"
@@ -53,6 +53,9 @@ struct TReportTemplate
     TReportBand ReportTitle; // first page only
     TReportBand PageHeader;
     TReportBand PageFooter;
+    // Titles, rows and totals the program adds (page attributes font and fontSize).
+    QString CellFontFamily = QStringLiteral("Noto Sans CJK SC");
+    double CellFontSize = 12; // pixels
 
     double PrintableWidth() const; // report units
     double PrintableHeight() const;

@@ -873,6 +873,26 @@ const TReportGrid::SumCache &TReportGrid::Sum(int column) const
     return s;
 }
 
+QList<TPrintColumn> TReportGrid::PrintColumns(std::vector<int> *logical) const
+{
+    QList<TPrintColumn> columns;
+    for (const int c : VisualOrder()) {
+        const TGridColumn &shown = m_columns.at(c);
+        TPrintColumn column;
+        column.FieldName = shown.FieldName;
+        column.Title = shown.Title;
+        column.Visible = shown.Visible;
+        column.Width = shown.Visible ? m_header->sectionSize(c) : shown.Width;
+        column.Alignment = shown.Alignment;
+        column.DisplayFormat = shown.DisplayFormat;
+        column.FooterText = FooterDisplayText(c);
+        columns.append(column);
+        if (logical)
+            logical->push_back(c);
+    }
+    return columns;
+}
+
 QString TReportGrid::FooterDisplayText(int column) const
 {
     if (column < 0 || column >= ColumnCount())

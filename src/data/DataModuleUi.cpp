@@ -443,22 +443,8 @@ void TShareDM::PrintGrid(TReportGrid *grid, const QString &billKind)
     TQuery *query = grid ? grid->Query() : nullptr;
     if (!query || !query->isOpen() || query->isEmpty())
         return;
-    // The columns in their on-screen order and widths; hidden ones take no room.
-    QList<TPrintColumn> columns;
     std::vector<int> logical;
-    for (const int c : grid->VisualOrder()) {
-        const TGridColumn &shown = grid->Column(c);
-        TPrintColumn column;
-        column.FieldName = shown.FieldName;
-        column.Title = shown.Title;
-        column.Visible = shown.Visible;
-        column.Width = shown.Visible ? grid->Header()->sectionSize(c) : shown.Width;
-        column.Alignment = shown.Alignment;
-        column.DisplayFormat = shown.DisplayFormat;
-        column.FooterText = grid->FooterDisplayText(c);
-        columns.append(column);
-        logical.push_back(c);
-    }
+    const QList<TPrintColumn> columns = grid->PrintColumns(&logical);
     const QPointer<TReportGrid> guard(grid);
     auto cellText = [guard, logical](int row, int column) {
         return guard ? guard->CellText(row, logical.at(std::size_t(column))) : QString();

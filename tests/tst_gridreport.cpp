@@ -1,5 +1,10 @@
 #include "GridReport.h"
+#include "ReportDocument.h"
 #include "ReportTemplate.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 
 #include <QTemporaryDir>
 
@@ -59,6 +64,11 @@ private Q_SLOTS:
     void namedObjectsFilledWithoutRegardToCase();
     void headerTexts_data();
     void headerTexts();
+    void pagination_data();
+    void pagination();
+    void stretchedRowsGrow();
+    void paintedPage();
+    void pdfFile();
 };
 
 void TestGridReport::titleBlock_data()
@@ -284,5 +294,144 @@ void TestGridReport::headerTexts()
     QCOMPARE(memo, (QStringList{u"BillKind=待收待付报表"_s, u"Company="_s + company, u"CompanyInfo="_s + info}));
 }
 
-QTEST_GUILESS_MAIN(TestGridReport)
+namespace {
+
+// A page of `printable` report units high: header 50, footer 20, title block 25, rows 25.
+TReportTemplate PageOf(double printableHeight)
+{
+    TReportTemplate page;
+    page.TopMargin = page.BottomMargin = 0;
+    page.PaperHeight = printableHeight / ReportUnitsPerMm;
+    page.ReportTitle.Height = 0;
+    page.PageHeader.Height = 50;
+    page.PageFooter.Height = 20;
+    return page;
+}
+
+TGridReportLayout LayoutOf(const QList<TPrintColumn> &columns, bool footer, double printableWidth = 400)
+{
+    TGridReportLayout layout;
+    QString error;
+    BuildGridReportLayout(columns, footer, printableWidth, TGridReportOptions(), &layout, &error);
+    return layout;
+}
+
+QString Pages(const TGridReportDocument &document)
+{
+    QStringList pages;
+    for (int p = 0; p < document.PageCount(); ++p)
+        pages << u"%1-%2%3"_s.arg(document.Page(p).FirstRow).arg(document.Page(p).EndRow)
+                     .arg(document.Page(p).Totals ? u"+"_s : QString());
+    return pages.join(u' ');
+}
+
+} // namespace
+
+void TestGridReport::pagination_data()
+{
+    // Room for rows per page: height - 50 - 20 - 25.
+    QTest::addColumn<double>("height");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("footer");
+    QTest::addColumn<QString>("pages");
+    QTest::newRow("one page, totals fit") << 195.0 << 3 << true << u"0-3+"_s;
+    QTest::newRow("totals move to a page of their own") << 195.0 << 4 << true << u"0-4 4-4+"_s;
+    QTest::newRow("no footer band") << 195.0 << 4 << false << u"0-4"_s;
+    QTest::newRow("several pages") << 195.0 << 9 << true << u"0-4 4-8 8-9+"_s;
+    QTest::newRow("no rows") << 195.0 << 0 << true << u"0-0+"_s;
+    // A page with no room still takes one row each: it never loops.
+    QTest::newRow("row taller than the room") << 100.0 << 2 << false << u"0-1 1-2"_s;
+}
+
+void TestGridReport::pagination()
+{
+    QFETCH(double, height);
+    QFETCH(int, rows);
+    QFETCH(bool, footer);
+    QFETCH(QString, pages);
+    const QList<TPrintColumn> columns = Columns(u"a/100;b/100"_s);
+    TGridReportDocument document(PageOf(height), LayoutOf(columns, footer), rows,
+        [](int row, int column) { return QString::number(row * 10 + column); });
+    QVERIFY(document.Paginate());
+    QCOMPARE(Pages(document), pages);
+}
+
+void TestGridReport::stretchedRowsGrow()
+{
+    const QList<TPrintColumn> columns = Columns(u"a/100;b/100"_s);
+    const QString longText = QString(60, u'账');
+    auto text = [&](int row, int column) { return row == 1 && column == 1 ? longText : u"短"_s; };
+    TGridReportDocument stretched(PageOf(2000), LayoutOf(columns, true), 3, text);
+    QVERIFY(stretched.Paginate());
+    QCOMPARE(stretched.RowHeight(0), 25.0);
+    QVERIFY2(stretched.RowHeight(1) > 50, qPrintable(QString::number(stretched.RowHeight(1))));
+    QCOMPARE(stretched.RowHeight(2), 25.0);
+
+    TGridReportLayout fixed = LayoutOf(columns, true);
+    fixed.RowStretched = false;
+    TGridReportDocument clipped(PageOf(2000), fixed, 3, text);
+    QVERIFY(clipped.Paginate());
+    QCOMPARE(clipped.RowHeight(1), 25.0);
+
+    // Stopping the measuring stops the build.
+    TGridReportDocument stopped(PageOf(2000), LayoutOf(columns, true), 3, text);
+    QVERIFY(!stopped.Paginate([](qint64, qint64) { return false; }));
+}
+
+void TestGridReport::paintedPage()
+{
+    QCOMPARE(TGridReportDocument::PageText(u"[Page#]/[TotalPages#]"_s, 1, 3), u"1/3"_s);
+    QCOMPARE(TGridReportDocument::PageText(u"第[page#]页"_s, 12, 12), u"第12页"_s);
+
+    // Paper of 400 x 200 units without margins, painted at one pixel per unit: the grouped
+    // title is filled in the header colour across both columns, the rows below are white.
+    TReportTemplate page = PageOf(200);
+    page.PaperWidth = 400 / ReportUnitsPerMm;
+    page.LeftMargin = page.RightMargin = 0;
+    QList<TPrintColumn> columns = Columns(u"x/100;y/100;z/200"_s);
+    columns[0].Title = u"组|甲"_s;
+    columns[1].Title = u"组|乙"_s;
+    const TGridReportLayout layout = LayoutOf(columns, true, 400);
+    QCOMPARE(layout.TitleHeight, 45.0);
+    TGridReportDocument document(page, layout, 2, [](int, int) { return QString(); }, QColor(200, 100, 50));
+    QVERIFY(document.Paginate());
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        document.PaintPage(&painter, 0);
+    }
+    const QColor header(200, 100, 50);
+    QCOMPARE(image.pixelColor(10, 50 + 5), header); // the group cell, left end
+    QCOMPARE(image.pixelColor(190, 50 + 5), header); // still the group cell over the second column
+    QCOMPARE(image.pixelColor(300, 50 + 30), header); // "z" spans both title rows
+    QCOMPARE(image.pixelColor(50, 50 + 45 + 12), QColor(Qt::white)); // first data row
+    QCOMPARE(image.pixelColor(50, 50 + 45 + 30), QColor(Qt::white)); // second data row
+    // Frames between the columns of the data rows.
+    QVERIFY(std::min(image.pixelColor(99, 50 + 45 + 12).lightness(), image.pixelColor(100, 50 + 45 + 12).lightness())
+        < 128);
+}
+
+void TestGridReport::pdfFile()
+{
+    QTemporaryDir dir;
+    const QList<TPrintColumn> columns = Columns(u"a/100;b/100"_s);
+    TGridReportDocument document(PageOf(195), LayoutOf(columns, true), 9,
+        [](int row, int column) { return u"行%1列%2"_s.arg(row).arg(column); });
+    QVERIFY(document.Paginate());
+    QString error;
+    const QString file = dir.filePath(u"报表.pdf"_s);
+    QVERIFY2(document.WritePdf(file, &error), qPrintable(error));
+    QFile pdf(file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+        qsizetype(document.PageCount()));
+
+    QVERIFY(!document.WritePdf(dir.filePath(u"没有的文件夹/x.pdf"_s), &error));
+    QVERIFY2(error.contains(u"没有的文件夹/x.pdf"_s), qPrintable(error));
+}
+
+QTEST_MAIN(TestGridReport)
 #include "tst_gridreport.moc"

@@ -140,6 +140,9 @@ void TestPrint::previewAndPdf()
     const TPreview seen = ClickPrint(frame->btnPrint, [](QPrintPreviewDialog *dialog) {
         QAction *export_ = dialog->findChild<QAction *>(u"actionExportPdf"_s);
         QVERIFY(export_);
+        // Never hidden behind the tool bar's overflow arrow.
+        QToolBar *bar = dialog->findChild<QToolBar *>();
+        QVERIFY(bar->widgetForAction(export_) && bar->widgetForAction(export_)->isVisible());
         export_->trigger();
     });
     QVERIFY(seen.shown);

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 #include <QLineEdit>
 #include <QListWidget>
@@ -475,14 +476,26 @@ void TShareDM::PrintGrid(TReportGrid *grid, const QString &billKind)
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&report, &preview, this](QPrinter *device) {
         QPainter painter(device);
         TWorkProgress progress(&preview, u"正在生成打印页面…"_s, ProgressDelayMs);
-        report.PaintAll(&painter, device, [&progress](qint64 done, qint64 total) { return progress.Step(done, total); });
+        if (report.PaintAll(&painter, device, [&progress](qint64 done, qint64 total) { return progress.Step(done, total); }))
+            return;
+        // Cancelled: a preview or a print job with only some of the pages would pass for the
+        // whole list, so neither is left behind.
+        device->abort();
+        QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
     });
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        preview.resize(screen->availableSize() * 9 / 10);
     if (QToolBar *bar = preview.findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *pdf = bar->addAction(preview.style()->standardIcon(QStyle::SP_DialogSaveButton), u"导出PDF"_s);
+        // First on the bar, so a narrow window never hides it behind the overflow arrow.
+        auto *pdf = new QAction(preview.style()->standardIcon(QStyle::SP_DialogSaveButton), u"导出PDF"_s, bar);
+        const QList<QAction *> actions = bar->actions();
+        bar->insertAction(actions.value(0), pdf);
+        bar->insertSeparator(actions.value(0));
         pdf->setObjectName(u"actionExportPdf"_s);
         pdf->setToolTip(u"把报表保存为 PDF 文件"_s);
         connect(pdf, &QAction::triggered, &preview, [&report, &preview, billKind, this] {
+            // The dialog opens in the proposed folder only when it exists.
+            QDir().mkpath(ExportFolder());
             const QString file = GetSaveFileName(u"导出PDF"_s,
                 ExportFolder() + u'/' + billKind + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u".pdf"_s,
                 u"PDF 文件 (*.pdf)"_s, u"pdf"_s);

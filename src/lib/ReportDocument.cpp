@@ -39,7 +39,10 @@ TGridReportDocument::TGridReportDocument(TReportTemplate page, TGridReportLayout
     , m_rowCount(std::max(0, rowCount))
     , m_cellText(std::move(cellText))
     , m_headerColor(headerColor)
-    , m_cellFont(ReportFont(m_template.CellFontFamily, m_template.CellFontSize))
+    , m_cellFont(ReportFont(m_template.CellFontFamily,
+          // A grid wider than the paper shrinks its text with its columns, so that what fitted
+          // on one line on screen still does on paper (down to a size that stays legible).
+          std::max(std::min(m_template.CellFontSize, 8.0), m_template.CellFontSize * std::min(1.0, m_layout.Scale))))
 {
 }
 
@@ -138,11 +141,19 @@ void TGridReportDocument::PaintCell(QPainter *painter, const QRectF &rect, const
     if (fill.isValid())
         painter->fillRect(rect, fill);
     painter->drawRect(rect);
+    if (text.isEmpty())
+        return;
     const QRectF inner = rect.adjusted(CellGap, 0, -CellGap, 0);
-    painter->save();
-    painter->setClipRect(rect);
-    painter->drawText(inner, int(alignment) | (wrap ? WrapFlags : 0), text);
-    painter->restore();
+    if (wrap) {
+        painter->drawText(inner, int(alignment) | WrapFlags, text);
+        return;
+    }
+    // One line that must stay inside its cell: shortened rather than clipped (a clip per cell
+    // would make every page of a long preview several times bigger).
+    const QFontMetricsF metrics(painter->font());
+    painter->drawText(inner, int(alignment) | Qt::TextSingleLine,
+        metrics.horizontalAdvance(text) <= inner.width() ? text
+                                                         : metrics.elidedText(text, Qt::ElideRight, inner.width()));
 }
 
 void TGridReportDocument::PaintBand(QPainter *painter, const TReportBand &band, double top, int page) const

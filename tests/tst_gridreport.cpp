@@ -15,10 +15,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "title/width" or "title/width/h" (hidden), separated by ";".
-QList<TPrintColumn> Columns(const QString &spec)
+QList<TPrintColumn> Columns(const QString &described)
 {
     QList<TPrintColumn> columns;
-    for (const QString &part : spec.split(u';')) {
+    for (const QString &part : described.split(u';')) {
         const QStringList bits = part.split(u'/');
         TPrintColumn column;
         column.FieldName = bits.at(0);

@@ -140,9 +140,12 @@ void TestPrint::previewAndPdf()
     const TPreview seen = ClickPrint(frame->btnPrint, [](QPrintPreviewDialog *dialog) {
         QAction *export_ = dialog->findChild<QAction *>(u"actionExportPdf"_s);
         QVERIFY(export_);
-        // Never hidden behind the tool bar's overflow arrow.
+        // Printing and the PDF are never hidden behind the tool bar's overflow arrow, not even on
+        // the test's small screen.
         QToolBar *bar = dialog->findChild<QToolBar *>();
-        QVERIFY(bar->widgetForAction(export_) && bar->widgetForAction(export_)->isVisible());
+        QCOMPARE(bar->actions().value(0)->text(), u"打印"_s);
+        for (QAction *command : {bar->actions().value(0), export_})
+            QVERIFY(bar->widgetForAction(command) && bar->widgetForAction(command)->isVisible());
         export_->trigger();
     });
     QVERIFY(seen.shown);

@@ -486,11 +486,17 @@ void TShareDM::PrintGrid(TReportGrid *grid, const QString &billKind)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         preview.resize(screen->availableSize() * 9 / 10);
     if (QToolBar *bar = preview.findChild<QToolBar *>()) {
-        // First on the bar, so a narrow window never hides it behind the overflow arrow.
+        // Print (Qt puts it last) and PDF first on the bar, so that a small screen never hides
+        // them behind the overflow arrow.
         auto *pdf = new QAction(preview.style()->standardIcon(QStyle::SP_DialogSaveButton), u"导出PDF"_s, bar);
         const QList<QAction *> actions = bar->actions();
-        bar->insertAction(actions.value(0), pdf);
-        bar->insertSeparator(actions.value(0));
+        if (!actions.isEmpty()) {
+            bar->insertAction(actions.constFirst(), actions.constLast());
+            bar->insertAction(actions.constFirst(), pdf);
+            bar->insertSeparator(actions.constFirst());
+        } else {
+            bar->addAction(pdf);
+        }
         pdf->setObjectName(u"actionExportPdf"_s);
         pdf->setToolTip(u"把报表保存为 PDF 文件"_s);
         connect(pdf, &QAction::triggered, &preview, [&report, &preview, billKind, this] {

@@ -53,8 +53,28 @@ private Q_SLOTS:
     void exportMoney();
     void migrate();
     void serverBackupAndRestore();
+    void printPdf_data();
+    void printPdf();
+    void printPdfTemplateProblems();
 
 private:
+    // qybook-admin at `admin` with no display and no Qt platform in its environment.
+    static TestSupport::AdminResult RunHeadless(const QString &admin, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+            environment.remove(name);
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.start(admin, arguments);
+        TestSupport::AdminResult r;
+        if (!p.waitForStarted(10000) || !p.waitForFinished(120000))
+            return r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
     // The data set with the fixture rows (a file, or a server database); empty when it could
     // not be made.
     QString fixtureFile() const
@@ -1040,6 +1060,70 @@ void TestAdmin::serverBackupAndRestore()
     QVERIFY2(!written.isEmpty(), qPrintable(dm.Maintenance()->LastError()));
     QVERIFY(Schema::IsDataFile(written, &error));
     QVERIFY(DataCopy::Differences(written, uri, &error).isEmpty());
+}
+
+void TestAdmin::printPdf_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("income and expense") << QStringList{u"money"_s} << 0;
+    QTest::newRow("receivable and payable") << QStringList{u"getpay"_s} << 0;
+    QTest::newRow("statistics by book") << QStringList{u"stats"_s, u"--group"_s, u",MoneyBook"_s} << 0;
+    QTest::newRow("nothing matches")
+        << QStringList{u"money"_s, u"--date"_s, u" and MoneyDate = #2030-01-01#"_s} << 1;
+}
+
+void TestAdmin::printPdf()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
+    const QString out = m_folder->filePath(u"列表.pdf"_s);
+    arguments.insert(1, file);
+    const auto r = RunHeadless(qEnvironmentVariable("QY_ADMIN"), QStringList{u"report"_s} + arguments
+            + QStringList{u"--pdf"_s, out});
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+    QCOMPARE(QFile::exists(out), exitCode == 0);
+    if (exitCode != 0)
+        return;
+    QVERIFY2(r.out.startsWith(u"已写入 1 页："_s), qPrintable(r.out));
+    QFile pdf(out);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+void TestAdmin::printPdfTemplateProblems()
+{
+    const QString file = fixtureFile();
+    QVERIFY(!file.isEmpty());
+    // A copy of the tool in a folder of its own: its templates are the ones beside it.
+    const QString folder = m_folder->filePath(u"program"_s);
+    QVERIFY(QDir().mkpath(folder + u"/Report"_s));
+    const QString admin = folder + u"/qybook-admin"_s;
+    QVERIFY(QFile::copy(qEnvironmentVariable("QY_ADMIN"), admin));
+    const QString out = m_folder->filePath(u"列表.pdf"_s);
+    const QStringList arguments = {u"report"_s, u"money"_s, file, u"--pdf"_s, out};
+
+    auto r = RunHeadless(admin, arguments);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"找不到报表模板文件"_s) && r.err.contains(folder + u"/Report/LReport.fr3"_s),
+        qPrintable(r.err));
+
+    QFile broken(folder + u"/Report/LReport.fr3"_s);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("<report><page paperWidth=\"297\"><pageHeader height=\"abc\"/></page></report>");
+    broken.close();
+    r = RunHeadless(admin, arguments);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"LReport.fr3"_s) && r.err.contains(u"有错误"_s), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
+
+    QVERIFY(QFile::remove(broken.fileName()));
+    QVERIFY(QFile::copy(qEnvironmentVariable("QY_SOURCE_DIR") + u"/data/Report/LReport.fr3"_s, broken.fileName()));
+    r = RunHeadless(admin, arguments);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestAdmin)

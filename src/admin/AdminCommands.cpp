@@ -9,6 +9,7 @@
 #include "DemoData.h"
 #include "ExportToExcelUnit.h"
 #include "MoneyReport.h"
+#include "ReportPrint.h"
 #include "ReportQueries.h"
 #include "ReportStatements.h"
 #include "Schema.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -447,11 +449,32 @@ int writeRows(TShareDM &dm, Io &io, const QString &sql, const QStringList &field
     return 0;
 }
 
+// --pdf OUT.pdf: the list printed as "打印列表" prints it, with the page templates beside the
+// tool and the company header of the file's settings.
+int writePdf(TShareDM &dm, Io &io, const QString &out, const QString &billKind, const TRecordSet &rows,
+    const QList<ReportStatements::TReportColumn> &columns, const QString &numberFormat, const QString &emptyText)
+{
+    if (rows.recordCount() == 0)
+        return failure(io, emptyText);
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return failure(io, tr("生成 PDF 需要以图形方式启动本工具"));
+    const QList<TPrintColumn> columnsShown = ReportPrint::ColumnsOf(columns, rows, numberFormat);
+    QString error;
+    const std::unique_ptr<TGridReportDocument> document = ReportPrint::BuildDocument(columnsShown, true,
+        rows.recordCount(), ReportPrint::CellTextOf(rows, columnsShown),
+        QCoreApplication::applicationDirPath() + u'/', ReportPrint::HeaderMemo(dm, billKind), &error);
+    if (!document)
+        return failure(io, error);
+    if (!document->WritePdf(out, &error))
+        return failure(io, error);
+    io.out << tr("已写入 %1 页：%2").arg(document->PageCount()).arg(QFileInfo(out).absoluteFilePath()) << u'\n';
+    return 0;
+}
+
 // The rows of the income/expense report for `report money` and `export money`: the file, then
 // --user (that user's visibility), --base and --date. The exit code when it fails, else -1.
-int moneyReportRows(const Args &args, Io &io, TRecordSet *rows)
+int moneyReportRows(TShareDM &dm, const Args &args, Io &io, TRecordSet *rows)
 {
-    TShareDM dm;
     if (const int code = openReport(dm, args, io); code >= 0)
         return code;
     QString error;
@@ -463,31 +486,43 @@ int moneyReportRows(const Args &args, Io &io, TRecordSet *rows)
 
 int reportMoney(const QStringList &arguments, Io &io)
 {
-    const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s}, {});
+    const Args args(arguments, {u"user"_s, u"base"_s, u"date"_s, u"pdf"_s}, {});
     if (!args.error.isEmpty() || args.positional.size() != 2)
         return usageError(io, args.error.isEmpty()
-                                  ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]")
+                                  ? tr("用法：report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT] [--pdf OUT.pdf]")
                                   : args.error);
+    TShareDM dm;
     TRecordSet rows;
-    if (const int code = moneyReportRows(args, io, &rows); code >= 0)
+    if (const int code = moneyReportRows(dm, args, io, &rows); code >= 0)
         return code;
+    if (args.options.contains(u"pdf"_s))
+        return writePdf(dm, io, args.options.value(u"pdf"_s), u"收支单据报表"_s, rows,
+            ReportStatements::MoneyReportColumns(), u"#,##0.00"_s, tr("没有符合条件的单据，没有写文件。"));
     io.out << ToTsv(rows, QStringList{u"MoneyIndex"_s} + ReportStatements::MoneyReportFields());
     return 0;
 }
 
 int reportGetPay(const QStringList &arguments, Io &io)
 {
-    const Args args(arguments, {u"user"_s, u"getpay"_s, u"money"_s}, {});
+    const Args args(arguments, {u"user"_s, u"getpay"_s, u"money"_s, u"pdf"_s}, {});
     if (!args.error.isEmpty() || args.positional.size() != 2)
         return usageError(io, args.error.isEmpty()
-                                  ? tr("用法：report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT]")
+                                  ? tr("用法：report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT] [--pdf OUT.pdf]")
                                   : args.error);
     TShareDM dm;
     if (const int code = openReport(dm, args, io); code >= 0)
         return code;
-    return writeRows(dm, io,
-                     ReportQueries::GetPayReport(dm, args.options.value(u"getpay"_s), args.options.value(u"money"_s)),
-                     QStringList{u"GetPayIndex"_s} + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns()));
+    const QString sql =
+        ReportQueries::GetPayReport(dm, args.options.value(u"getpay"_s), args.options.value(u"money"_s));
+    if (!args.options.contains(u"pdf"_s))
+        return writeRows(dm, io, sql,
+            QStringList{u"GetPayIndex"_s} + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns()));
+    TRecordSet rows;
+    QString error;
+    if (!dm.RunQuery(sql, &rows, &error))
+        return failure(io, error);
+    return writePdf(dm, io, args.options.value(u"pdf"_s), u"待收待付报表"_s, rows,
+        ReportStatements::GetPayReportColumns(), u"#,##0.00"_s, tr("没有符合条件的单据，没有写文件。"));
 }
 
 int reportSettlements(const QStringList &arguments, Io &io)
@@ -542,10 +577,10 @@ int reportSummary(const QStringList &arguments, Io &io)
 
 int reportStats(const QStringList &arguments, Io &io)
 {
-    const Args args(arguments, { u"user"_s, u"type"_s, u"group"_s, u"money"_s, u"date"_s, u"getpay"_s }, {});
+    const Args args(arguments, { u"user"_s, u"type"_s, u"group"_s, u"money"_s, u"date"_s, u"getpay"_s, u"pdf"_s }, {});
     const QString usage
         = tr("用法：report stats FILE [--type 0-4] [--group ,MoneyBook,MoneyUser,MoneyReason,MoneyClerk] "
-             "[--user NAME] [--money FRAGMENT] [--date FRAGMENT] [--getpay FRAGMENT]");
+             "[--user NAME] [--money FRAGMENT] [--date FRAGMENT] [--getpay FRAGMENT] [--pdf OUT.pdf]");
     if (!args.error.isEmpty() || args.positional.size() != 2)
         return usageError(io, args.error.isEmpty() ? usage : args.error);
     Statistics::TStatRequest request;
@@ -577,6 +612,15 @@ int reportStats(const QStringList &arguments, Io &io)
     QString error;
     if (!dm.RunQuery(Statistics::StatisticsFor(dm.HasTotals(), user, request), &rows, &error))
         return failure(io, error);
+    if (args.options.contains(u"pdf"_s)) {
+        // As the grid shows it: the row number, then the statistics' columns the statement returned.
+        QList<ReportStatements::TReportColumn> shown = {{u"AutoCalc"_s, u"序号"_s, 50, false, false, {}}};
+        for (const ReportStatements::TReportColumn &c : Statistics::StatColumns())
+            if (rows.fieldIndex(c.Field) >= 0)
+                shown.append(c);
+        return writePdf(dm, io, args.options.value(u"pdf"_s), u"财务统计"_s, rows, shown, u"0.##"_s,
+            tr("没有统计结果，没有写文件。"));
+    }
     // Sums in plain decimals as the grid shows them ("0.##"), not as floating point adds them up.
     const QStringList fields = Statistics::StatFieldsPresent(rows.fieldNames());
     QString out = fields.join(u'\t') + u'\n';
@@ -640,8 +684,9 @@ int cmdExport(const QStringList &arguments, Io &io)
                                                         "[--date FRAGMENT]")
                                                    : args.error);
     const QString out = args.positional.at(2);
+    TShareDM dm;
     TRecordSet rows;
-    if (const int code = moneyReportRows(args, io, &rows); code >= 0)
+    if (const int code = moneyReportRows(dm, args, io, &rows); code >= 0)
         return code;
     // As 导出Excel: an empty report writes nothing.
     if (rows.recordCount() == 0)
@@ -839,17 +884,19 @@ QString Usage()
               "  demo FILE --vouchers N [--seed S] [--end yyyy-MM-dd] [--getpays M]\n"
               "                                  生成演示数据文件\n"
               "  sql FILE \"STATEMENT\"            执行一条语句，结果以制表符分隔输出\n"
-              "  report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"
+              "  report money FILE [--user NAME] [--base FRAGMENT] [--date FRAGMENT] [--pdf OUT.pdf]\n"
               "                                  输出收支单据报表（含累计），以制表符分隔\n"
-              "  report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT]\n"
+              "  report getpay FILE [--user NAME] [--getpay FRAGMENT] [--money FRAGMENT] [--pdf OUT.pdf]\n"
               "                                  输出待收待付单据报表（含已收/已付、尚欠），以制表符分隔\n"
               "  report settlements FILE GETPAYINDEX [--user NAME]\n"
               "                                  输出一张待收待付单据的结算单据（含累计、余额），以制表符分隔\n"
               "  report summary FILE --date yyyy-MM-dd [--user NAME]\n"
               "                                  输出当日、本月、本季度财务状况的 27 个数字\n"
               "  report stats FILE [--type 0-4] [--group ,MoneyBook,...] [--user NAME] [--money FRAGMENT]\n"
-              "               [--date FRAGMENT] [--getpay FRAGMENT]\n"
+              "               [--date FRAGMENT] [--getpay FRAGMENT] [--pdf OUT.pdf]\n"
               "                                  输出财务统计（按期间和账簿、客户、收支种类、业务员分组）\n"
+              "  （report money、getpay、stats 加 --pdf OUT.pdf：按“打印列表”的样子写成 PDF，\n"
+              "   用本工具所在文件夹的 Report/SReport.fr3、Report/LReport.fr3）\n"
               "  report books FILE [--user NAME] [--date yyyy-MM-dd] [--name TEXT]\n"
               "                                  输出各账簿到某日的收支余额、待收、待付（按账簿总览的顺序），以制表符分隔\n"
               "  export money FILE OUT.xlsx [--user NAME] [--base FRAGMENT] [--date FRAGMENT]\n"

@@ -35,59 +35,7 @@ QColor StripedRowColor(int recordNumber, bool selected, const QPalette &palette)
 
 namespace {
 
-bool IsNumericType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
-
-QString FormatCellValue(const QVariant &value, const QString &format)
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    const int type = value.typeId();
-    if (IsNumericType(type)) {
-        if (!format.isEmpty())
-            return FormatDisplayNumber(value.toDouble(), format);
-        if (type == QMetaType::Double || type == QMetaType::Float)
-            return FormatDisplayNumber(value.toDouble(), QString());
-        if (type == QMetaType::ULongLong || type == QMetaType::ULong || type == QMetaType::UInt)
-            return QString::number(value.toULongLong());
-        return QString::number(value.toLongLong());
-    }
-    switch (type) {
-    case QMetaType::QDate:
-        return SqlText::DateText(value.toDate());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        const QString date = SqlText::DateText(dt.date());
-        return dt.time() == QTime(0, 0) ? date : date + u' ' + dt.time().toString(u"hh:mm:ss"_s);
-    }
-    case QMetaType::QTime:
-        return value.toTime().toString(u"hh:mm:ss"_s);
-    case QMetaType::Bool:
-        return value.toBool() ? u"True"_s : u"False"_s;
-    case QMetaType::QByteArray:
-        return u"(BLOB)"_s;
-    default:
-        return value.toString();
-    }
-}
 
 QStringList TitleWords(const QString &title)
 {
@@ -872,7 +820,7 @@ bool TReportGrid::IsNumericField(int fieldIndex) const
 {
     if (!m_query || fieldIndex < 0 || fieldIndex >= m_query->records().fieldCount())
         return false;
-    return IsNumericType(m_query->records().field(fieldIndex).type);
+    return IsNumericMetaType(m_query->records().field(fieldIndex).type);
 }
 
 void TReportGrid::SetFooterText(int column, const QString &text)
@@ -920,13 +868,29 @@ const TReportGrid::SumCache &TReportGrid::Sum(int column) const
     } else if (!IsNumericField(field)) {
         s.numeric = false;
     } else {
-        const TColumnData &data = m_query->records().columnData(field);
-        long double sum = 0;
-        for (std::size_t r = 0; r < std::size_t(rows); ++r)
-            sum += data.kind() == TColumnData::Mixed ? data.get(r).toDouble() : data.number(r);
-        s.sum = double(sum);
+        s.sum = ColumnSum(m_query->records(), field);
     }
     return s;
+}
+
+QList<TPrintColumn> TReportGrid::PrintColumns(std::vector<int> *logical) const
+{
+    QList<TPrintColumn> columns;
+    for (const int c : VisualOrder()) {
+        const TGridColumn &shown = m_columns.at(c);
+        TPrintColumn column;
+        column.FieldName = shown.FieldName;
+        column.Title = shown.Title;
+        column.Visible = shown.Visible;
+        column.Width = shown.Visible ? m_header->sectionSize(c) : shown.Width;
+        column.Alignment = shown.Alignment;
+        column.DisplayFormat = shown.DisplayFormat;
+        column.FooterText = FooterDisplayText(c);
+        columns.append(column);
+        if (logical)
+            logical->push_back(c);
+    }
+    return columns;
 }
 
 QString TReportGrid::FooterDisplayText(int column) const

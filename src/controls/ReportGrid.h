@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DisplayFormat.h"
+#include "GridReport.h"
 
 #include <QColor>
 #include <QFrame>
@@ -61,9 +62,6 @@ struct TTitleSpan
 // tooltip background, a selected row the highlight (active caption) colour.
 QColor StripedRowColor(int recordNumber /*1-based*/, bool selected, const QPalette &palette);
 
-// Display text of one stored value: numbers through FormatDisplayNumber, dates as yyyy-MM-dd,
-// null as empty text.
-QString FormatCellValue(const QVariant &value, const QString &format);
 // The words of a title split at "|" (runs of "|" are one separator, empty words dropped).
 QStringList TitleWords(const QString &title);
 
@@ -110,6 +108,9 @@ public:
     QList<int> VisualOrder() const;
     // Upper title cells of the two-level titles, left to right.
     QList<TTitleSpan> TitleSpans() const;
+    // The columns as printed: in their on-screen order and widths, hidden ones kept (they take
+    // no room), each footer as shown. `logical` receives each one's column index.
+    QList<TPrintColumn> PrintColumns(std::vector<int> *logical = nullptr) const;
     int TitleLevels() const; // 2 when a visible column has a two-level title, else 1
 
     // Footer row.

@@ -321,6 +321,11 @@ public:
     // export shows its progress and can be cancelled (nothing is written then). Returns the file
     // written (empty when nothing was exported).
     QString ExportGrid(TReportGrid *grid);
+    // "打印列表": a print preview of the grid as it shows (columns in their order and widths,
+    // rows in their order, the footer's totals) under the company header and `billKind`
+    // ("收支单据报表", "待收待付报表", "财务统计"); from the preview the person prints or saves a
+    // PDF. Nothing for a closed or empty grid; a missing or broken page template is a message.
+    void PrintGrid(TReportGrid *grid, const QString &billKind);
     // Runs `work` (statements of this module) with a progress dialog that appears when it runs
     // longer than ProgressDelayMs; its cancel button stops the running statement. False when the
     // user cancelled.

@@ -6,6 +6,7 @@
 #include "BalloonUtil.h"
 #include "ExportToExcelUnit.h"
 #include "ReportGrid.h"
+#include "ReportPrint.h"
 #include "WorkProgress.h"
 #include "xUtils.h"
 
@@ -15,7 +16,13 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -442,4 +449,89 @@ QString TShareDM::ExportGrid(TReportGrid *grid)
     const QString unopened = u"没有找到能打开电子表格的程序。\n导出的文件保存在："_s + QDir::toNativeSeparators(file);
     OpenUrl(QUrl::fromLocalFile(file), [this, unopened] { ShowMessageBox(unopened, mtInformation, mbOK); });
     return file;
+}
+
+void TShareDM::PrintGrid(TReportGrid *grid, const QString &billKind)
+{
+    TQuery *query = grid ? grid->Query() : nullptr;
+    if (!query || !query->isOpen() || query->isEmpty())
+        return;
+    std::vector<int> logical;
+    const QList<TPrintColumn> columns = grid->PrintColumns(&logical);
+    const QPointer<TReportGrid> guard(grid);
+    auto cellText = [guard, logical](int row, int column) {
+        return guard ? guard->CellText(row, logical.at(std::size_t(column))) : QString();
+    };
+    QString error;
+    std::unique_ptr<TGridReportDocument> document;
+    {
+        TWorkProgress progress(QApplication::activeWindow(), u"正在准备打印…"_s, ProgressDelayMs);
+        document = ReportPrint::BuildDocument(columns, grid->FooterVisible(), grid->RowCount(), cellText, GetAppPath(),
+            ReportPrint::HeaderMemo(*this, billKind), &error,
+            [&progress](qint64 done, qint64 total) { return progress.Step(done, total); });
+    }
+    if (!document) {
+        if (!error.isEmpty())
+            ShowMessageBox(u"无法打印：\n"_s + error, mtError, mbOK);
+        return;
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(document->PageLayout());
+    printer.setFullPage(true);
+    printer.setDocName(billKind);
+    printer.setCreator(u"青柚流水帐"_s);
+    QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
+    preview.setObjectName(u"PrintPreview"_s);
+    preview.setWindowTitle(u"打印预览 - "_s + billKind);
+    const TGridReportDocument &report = *document;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&report, &preview, this](QPrinter *device) {
+        QPainter painter(device);
+        TWorkProgress progress(&preview, u"正在生成打印页面…"_s, ProgressDelayMs);
+        if (report.PaintAll(&painter, device, [&progress](qint64 done, qint64 total) { return progress.Step(done, total); }))
+            return;
+        // Cancelled: a preview or a print job with only some of the pages would pass for the
+        // whole list, so neither is left behind.
+        device->abort();
+        QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+    });
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        preview.resize(screen->availableSize() * 9 / 10);
+    if (QToolBar *bar = preview.findChild<QToolBar *>()) {
+        // Print (Qt puts it last) and PDF first on the bar, so that a small screen never hides
+        // them behind the overflow arrow.
+        auto *pdf = new QAction(preview.style()->standardIcon(QStyle::SP_DialogSaveButton), u"导出PDF"_s, bar);
+        const QList<QAction *> actions = bar->actions();
+        if (!actions.isEmpty()) {
+            bar->insertAction(actions.constFirst(), actions.constLast());
+            bar->insertAction(actions.constFirst(), pdf);
+            bar->insertSeparator(actions.constFirst());
+        } else {
+            bar->addAction(pdf);
+        }
+        pdf->setObjectName(u"actionExportPdf"_s);
+        pdf->setToolTip(u"把报表保存为 PDF 文件"_s);
+        connect(pdf, &QAction::triggered, &preview, [&report, &preview, billKind, this] {
+            // The dialog opens in the proposed folder only when it exists.
+            QDir().mkpath(ExportFolder());
+            const QString file = GetSaveFileName(u"导出PDF"_s,
+                ExportFolder() + u'/' + billKind + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u".pdf"_s,
+                u"PDF 文件 (*.pdf)"_s, u"pdf"_s);
+            if (file.isEmpty())
+                return;
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QString failure;
+            bool written = false;
+            {
+                TWorkProgress progress(&preview, u"正在导出 PDF…"_s, ProgressDelayMs);
+                written = report.WritePdf(file, &failure,
+                    [&progress](qint64 done, qint64 total) { return progress.Step(done, total); });
+            }
+            if (written)
+                ShowMessageBox(u"已导出到：\n"_s + QDir::toNativeSeparators(file), mtInformation, mbOK);
+            else if (!failure.isEmpty())
+                ShowMessageBox(u"导出失败：\n"_s + failure, mtError, mbOK);
+        });
+    }
+    preview.exec();
 }

@@ -11,10 +11,8 @@
 using namespace Qt::StringLiterals;
 
 TFrameGetPayReport::TFrameGetPayReport(TShareDM &dm, QWidget *parent)
-    : TReportFrame(dm, u"TFrameGetPayReport1"_s, parent)
+    : TReportFrame(dm, u"TFrameGetPayReport1"_s, u"待收待付报表"_s, parent)
 {
-    // Printing comes with the report builder.
-    NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
     AddColumns(DBGridEh1, ReportStatements::GetPayReportColumns());
     ADOQueryGetPayReport.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryGetPayReport);

@@ -8,6 +8,7 @@
 #include "FinanceStatFrame.h"
 #include "GetPayEditorForm.h"
 #include "GetPayReportFrame.h"
+#include "Maker.h"
 #include "GetPaySearchForm.h"
 #include "LoginForm.h"
 #include "MoneyCustomStatFrame.h"
@@ -250,12 +251,12 @@ TFormMain::~TFormMain()
 
 QString TFormMain::HomePage()
 {
-    return u"https://www.qybook.example/"_s;
+    return Maker::HomePage();
 }
 
 QString TFormMain::SupportEmail()
 {
-    return u"support@qybook.example"_s;
+    return Maker::SupportEmail();
 }
 
 QSize TFormMain::MinimumSizeOn(const QRect &available)

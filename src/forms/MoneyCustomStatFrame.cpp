@@ -12,11 +12,9 @@
 using namespace Qt::StringLiterals;
 
 TFrameCustomStat::TFrameCustomStat(TShareDM &dm, IWorkbench &workbench, QWidget *parent)
-    : TReportFrame(dm, u"TFrameCustomStat1"_s, parent)
+    : TReportFrame(dm, u"TFrameCustomStat1"_s, u"财务统计"_s, parent)
     , m_workbench(workbench)
 {
-    // Printing comes with the report builder.
-    NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
     ADOQueryMoneyStat.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryMoneyStat);
     // The columns follow the grouping: the stored layout orders them, it does not place them.

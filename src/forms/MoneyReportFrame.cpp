@@ -12,10 +12,8 @@
 using namespace Qt::StringLiterals;
 
 TFrameMoneyReport::TFrameMoneyReport(TShareDM &dm, QWidget *parent)
-    : TReportFrame(dm, u"TFrameMoneyReport1"_s, parent)
+    : TReportFrame(dm, u"TFrameMoneyReport1"_s, u"收支单据报表"_s, parent)
 {
-    // Printing comes with the report builder.
-    NotYet(btnPrint, u"打印功能将在后续版本中提供"_s);
     AddColumns(DBGridEh1, ReportStatements::MoneyReportColumns());
     ADOQueryMoneyReport.setReusable(true);
     DBGridEh1->SetQuery(&ADOQueryMoneyReport);

@@ -9,9 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-TReportFrame::TReportFrame(TShareDM &dm, const QString &name, QWidget *parent)
+TReportFrame::TReportFrame(TShareDM &dm, const QString &name, const QString &billKind, QWidget *parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_billKind(billKind)
 {
     setObjectName(name);
     btnExport = new QPushButton(u"导出Excel"_s, this);
@@ -35,11 +36,17 @@ TReportFrame::TReportFrame(TShareDM &dm, const QString &name, QWidget *parent)
     layout->addLayout(bar);
     layout->addWidget(DBGridEh1, 1);
     connect(btnExport, &QPushButton::clicked, this, &TReportFrame::btnExportClick);
+    connect(btnPrint, &QPushButton::clicked, this, &TReportFrame::btnPrintClick);
 }
 
 void TReportFrame::btnExportClick()
 {
     m_dm.ExportGrid(DBGridEh1);
+}
+
+void TReportFrame::btnPrintClick()
+{
+    m_dm.PrintGrid(DBGridEh1, m_billKind);
 }
 
 void TReportFrame::AddColumns(TReportGrid *grid, const QList<ReportStatements::TReportColumn> &columns)
@@ -75,10 +82,4 @@ void TReportFrame::LoadLayout(const QString &section)
 void TReportFrame::SaveLayout(const QString &section)
 {
     DBGridEh1->SaveColumnLayout(m_dm.GetAppPath() + u"DBGrid.ini"_s, section, u"DBGridEh1"_s);
-}
-
-void TReportFrame::NotYet(QPushButton *button, const QString &hint)
-{
-    button->setEnabled(false);
-    button->setToolTip(hint);
 }

@@ -18,6 +18,7 @@ public:
     QPushButton *btnExport = nullptr, *btnPrint = nullptr, *btnSearch = nullptr;
 
     void btnExportClick();
+    void btnPrintClick();
 
     // Adds a report's columns to a grid: the first column's footer holds the row count, summed
     // columns a sum, money shows two decimals.
@@ -26,13 +27,12 @@ public:
     static void ShowRowCount(TReportGrid *grid, int rows);
 
 protected:
-    TReportFrame(TShareDM &dm, const QString &name, QWidget *parent);
+    // `billKind` names the list in the printed header.
+    TReportFrame(TShareDM &dm, const QString &name, const QString &billKind, QWidget *parent);
     // "共 n 条" in the first column's footer.
     void ShowRowCount(int rows);
     void LoadLayout(const QString &section);
     void SaveLayout(const QString &section);
-    // A command that is not in this version: off, and saying so.
-    static void NotYet(QPushButton *button, const QString &hint);
-
     TShareDM &m_dm;
+    QString m_billKind;
 };

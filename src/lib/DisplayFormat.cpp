@@ -1,5 +1,9 @@
 #include "DisplayFormat.h"
 
+#include "SqlText.h"
+
+#include <QDateTime>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -203,3 +207,54 @@ QString FormatDisplayNumber(double value, const QString &format)
     return sign + p.prefix + digits + p.suffix;
 }
 
+bool IsNumericMetaType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString FormatCellValue(const QVariant &value, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const int type = value.typeId();
+    if (IsNumericMetaType(type)) {
+        if (!format.isEmpty())
+            return FormatDisplayNumber(value.toDouble(), format);
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            return FormatDisplayNumber(value.toDouble(), QString());
+        if (type == QMetaType::ULongLong || type == QMetaType::ULong || type == QMetaType::UInt)
+            return QString::number(value.toULongLong());
+        return QString::number(value.toLongLong());
+    }
+    switch (type) {
+    case QMetaType::QDate:
+        return SqlText::DateText(value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        const QString date = SqlText::DateText(dt.date());
+        return dt.time() == QTime(0, 0) ? date : date + u' ' + dt.time().toString(u"hh:mm:ss"_s);
+    }
+    case QMetaType::QTime:
+        return value.toTime().toString(u"hh:mm:ss"_s);
+    case QMetaType::Bool:
+        return value.toBool() ? u"True"_s : u"False"_s;
+    case QMetaType::QByteArray:
+        return u"(BLOB)"_s;
+    default:
+        return value.toString();
+    }
+}

@@ -804,3 +804,12 @@ void TQuery::setResult(const QString &sql, TRecordSet rows, const TDataStamp &st
     Q_EMIT opened();
     Q_EMIT currentChanged(m_current);
 }
+
+double ColumnSum(const TRecordSet &rows, int column)
+{
+    const TColumnData &data = rows.columnData(column);
+    long double sum = 0;
+    for (std::size_t r = 0; r < std::size_t(rows.recordCount()); ++r)
+        sum += data.kind() == TColumnData::Mixed ? data.get(r).toDouble() : data.number(r);
+    return double(sum);
+}

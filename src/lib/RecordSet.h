@@ -164,6 +164,10 @@ struct TDataStamp
     bool operator==(const TDataStamp &) const = default;
 };
 
+// The sum of a numeric column over every row (nulls and texts count 0), summed in long double
+// so that the footers of the grids and the printed totals agree to the cent.
+double ColumnSum(const TRecordSet &rows, int column);
+
 // A query component: the statement it was opened with (one line, the program's dialect), its
 // rows and a current row. Frames and dialogs own one each; TShareDM::OpenQuery runs them.
 class TQuery : public QObject

@@ -16,7 +16,6 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>

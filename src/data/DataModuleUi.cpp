@@ -16,7 +16,6 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QPainter>
 #include <QPrintPreviewDialog>

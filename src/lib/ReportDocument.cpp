@@ -61,9 +61,8 @@ double TGridReportDocument::RowHeight(int row) const
     return m_rowHeights.at(std::size_t(row));
 }
 
-double TGridReportDocument::MeasureRow(int row) const
+double TGridReportDocument::MeasureRow(int row, const QFontMetricsF &metrics) const
 {
-    const QFontMetricsF metrics(m_cellFont);
     double height = m_layout.RowHeight;
     for (const TReportCell &cell : m_layout.DataCells) {
         const QString text = m_cellText(row, cell.Column);
@@ -82,12 +81,13 @@ bool TGridReportDocument::Paginate(const TReportProgress &progress)
     m_pages.clear();
     m_rowHeights.clear();
     if (m_layout.RowStretched && m_cellText) {
+        const QFontMetricsF metrics(m_cellFont);
         std::vector<float> heights(static_cast<std::size_t>(m_rowCount));
         bool taller = false;
         for (int r = 0; r < m_rowCount; ++r) {
             if (progress && r % 256 == 0 && !progress(r, m_rowCount))
                 return false;
-            heights[std::size_t(r)] = float(MeasureRow(r));
+            heights[std::size_t(r)] = float(MeasureRow(r, metrics));
             taller = taller || heights[std::size_t(r)] > m_layout.RowHeight;
         }
         if (taller)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QFontMetricsF;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -59,7 +60,7 @@ public:
     static QString PageText(const QString &text, int page, int pageCount);
 
 private:
-    double MeasureRow(int row) const;
+    double MeasureRow(int row, const QFontMetricsF &metrics) const;
     void PaintBand(QPainter *painter, const TReportBand &band, double top, int page) const;
     void PaintCell(QPainter *painter, const QRectF &rect, const QString &text, Qt::Alignment alignment, bool wrap,
         const QColor &fill) const;

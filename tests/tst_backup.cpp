@@ -6,10 +6,12 @@
 #include "TestSupportGui.h"
 #include "xUtils.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>

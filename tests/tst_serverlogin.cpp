@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "TestSupportGui.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QInputDialog>
@@ -39,7 +40,7 @@ bool writeFile(const QString &path, const QByteArray &content, QFile::Permission
 // libpq ignores a password file that others may read.
 bool writePgpass(const QString &path, const QString &password)
 {
-    return writeFile(path, ("*:*:*:qybook_login:" + password + "\n").toUtf8(), QFile::ReadOwner | QFile::WriteOwner);
+    return writeFile(path, QByteArray("*:*:*:qybook_login:") + password.toUtf8() + '\n', QFile::ReadOwner | QFile::WriteOwner);
 }
 
 int voucherCount(const QString &target)
@@ -258,7 +259,11 @@ void TestServerLogin::startWithPassword()
     }
     QCOMPARE(voucherCount(m_set->target()), 6);
     if (!connects) {
-        QCOMPARE(QDir(m_set->folder().path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"QYBook.conn"_s});
+        // Nothing beside the connection file but the window's layout, which every close keeps.
+        QStringList written = QDir(m_set->folder().path()).entryList(QDir::Files | QDir::Hidden);
+        written.removeAll(u"DBGrid.ini"_s);
+        written.removeAll(u"Postion.ini"_s);
+        QCOMPARE(written, QStringList{u"QYBook.conn"_s});
     }
     // The password is nowhere but in the password files the test wrote.
     QStringList stored = filesWithSecret(m_set->folder().path()) + filesWithSecret(qEnvironmentVariable("XDG_CONFIG_HOME"));
@@ -289,12 +294,13 @@ void TestServerLogin::adminTool()
     // Standard input is no terminal here (a closed pipe): nobody could answer a question.
     const TestSupport::AdminResult r = TestSupport::RunAdmin({u"user"_s, u"list"_s, m_uri});
     QCOMPARE(r.exitCode, exitCode);
-    QVERIFY2((r.out + r.err).contains(said), qPrintable(r.out + r.err));
+    const QString all = r.out + r.err;
+    QVERIFY2(all.contains(said), qPrintable(all));
     if (exitCode != 0) {
         QVERIFY2(r.err.contains(u"~/.pgpass"_s), qPrintable(r.err));
         QVERIFY2(r.err.contains(ServerUri::Display(m_uri)), qPrintable(r.err));
     }
-    QVERIFY(!(r.out + r.err).contains(m_secret));
+    QVERIFY(!all.contains(m_secret));
 }
 
 QTEST_MAIN(TestServerLogin)

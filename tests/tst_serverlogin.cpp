@@ -235,7 +235,8 @@ void TestServerLogin::startWithPassword()
         QCOMPARE(m_questions.size(), answers.size());
         for (qsizetype i = 0; i < m_questions.size(); ++i) {
             const QString &q = m_questions.at(i);
-            QVERIFY2(q.contains(ServerUri::Display(m_uri)), qPrintable(q));
+            // The label doubles '&' so that it shows as itself.
+            QVERIFY2(q.contains(ServerUri::Display(m_uri).replace(u'&', u"&&"_s)), qPrintable(q));
             // From the second question on, the last answer was refused, and it says so.
             QCOMPARE(q.contains(u"密码不正确，请重新输入。"_s), i > 0);
         }

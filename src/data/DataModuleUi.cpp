@@ -293,8 +293,9 @@ QString TShareDM::AskServerPassword(const QString &server, bool *ok, bool again)
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setObjectName(u"ServerPasswordDialog"_s);
     dialog.setWindowTitle(u"连接数据库"_s);
+    // A URI's '&' would otherwise turn into a shortcut's underline.
     dialog.setLabelText((again ? u"密码不正确，请重新输入。\n\n"_s : QString())
-                        + u"请输入数据库 %1 的密码："_s.arg(server));
+                        + u"请输入数据库 %1 的密码："_s.arg(QString(server).replace(u'&', u"&&"_s)));
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setOkButtonText(u"连接"_s);
     dialog.setCancelButtonText(u"退出"_s);

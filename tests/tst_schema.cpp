@@ -190,12 +190,16 @@ void TestSchema::foreignObjects()
     QFETCH(QString, statement);
     QFETCH(bool, refused);
     QFETCH(QString, named);
-    TestSupport::TDataSet set(server);
-    if (!set.isValid())
-        QSKIP(qPrintable(set.reason()));
+    // A file: the one init made; a server database: one of its own with the same rows.
+    std::unique_ptr<TestSupport::TDataSet> set;
     QString error;
-    QVERIFY2(TestSupport::OpenFixture(set, false, &error), qPrintable(error));
-    const QString target = set.target();
+    if (server) {
+        set = std::make_unique<TestSupport::TDataSet>(true);
+        if (!set->isValid())
+            QSKIP(qPrintable(set->reason()));
+        QVERIFY2(TestSupport::OpenFixture(*set, false, &error), qPrintable(error));
+    }
+    const QString target = server ? set->target() : m_folder->dataFile();
     const Behind behind(target);
     for (const QString &sql : statement.split(u'\n'))
         QVERIFY2(behind.exec(sql, &error), qPrintable(error));
@@ -203,7 +207,7 @@ void TestSchema::foreignObjects()
     QVERIFY(vouchers > 0);
 
     // Every open, the restore validation and the full check judge alike.
-    TShareDM dm(set.folder().path());
+    TShareDM dm(server ? set->folder().path() : m_folder->path());
     TShareDM::OpenError code = TShareDM::OpenError::None;
     QCOMPARE(dm.OpenDataFile(target, false, &error, &code), !refused);
     QString validation;

@@ -1011,6 +1011,7 @@ void TestAdmin::migrate()
     // The totals' triggers the copy set aside are back in place (and enabled, on a server).
     r = RunAdmin({u"check"_s, copy});
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.startsWith(m_set->isServer() ? u"数据库正常："_s : u"数据文件正常："_s), qPrintable(r.out));
 
     // A target that holds data is never touched; a missing source is told.
     r = RunAdmin({u"migrate"_s, demo, copy});

@@ -155,12 +155,12 @@ int cmdCheck(const QStringList &arguments, Io &io)
         report = Schema::InspectFile(file, Schema::Depth::Full);
     }
     if (!report.ok()) {
-        io.err << tr("数据文件有问题：%1").arg(shown) << u'\n';
+        io.err << (server ? tr("数据库有问题：%1") : tr("数据文件有问题：%1")).arg(shown) << u'\n';
         for (const QString &p : report.problems)
             io.err << u"  - "_s << p << u'\n';
         return 1;
     }
-    io.out << tr("数据文件正常：%1").arg(shown) << u'\n';
+    io.out << (server ? tr("数据库正常：%1") : tr("数据文件正常：%1")).arg(shown) << u'\n';
     io.out << tr("  版本 %1").arg(report.version) << u'\n';
     for (const auto &[table, count] : report.rowCounts)
         io.out << u"  "_s << table << u' ' << count << u'\n';

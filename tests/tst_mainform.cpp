@@ -92,6 +92,7 @@ class TestMainForm : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -137,7 +138,8 @@ private:
     // Starts the window and logs in through the real dialog; empty user cancels.
     void start(const QString &user, const QString &password = QString());
     void relogin(const QString &user, const QString &password = QString());
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormMain> m_form;
     QList<QUrl> m_opened;
@@ -165,13 +167,16 @@ void TestMainForm::restart(const QString &user, const QString &password)
 void TestMainForm::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     TestSupport::UseHome(m_folder->filePath(u"home"_s));
     QString error;
-    QVERIFY2(m_folder->createDataFile(&error), qPrintable(error));
+    QVERIFY2(m_set->create(&error), qPrintable(error));
     {
         TShareDM dm(m_folder->path());
-        QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+        QVERIFY(dm.OpenDataFile(m_set->target()));
         QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
         QVERIFY(dm.SetUserKey(u"管理员"_s, u"admin"_s));
     }
@@ -222,6 +227,8 @@ void TestMainForm::relogin(const QString &user, const QString &password)
 
 void TestMainForm::missingDataFile()
 {
+    if (m_set->isServer())
+        QSKIP("a data file's own: a server database is not a file in the program folder");
     QFile::remove(m_folder->dataFile());
     m_dm->SetNextMessageBoxAnswer(mrOk);
     m_form = std::make_unique<TFormMain>(*m_dm);
@@ -235,6 +242,8 @@ void TestMainForm::missingDataFile()
 
 void TestMainForm::unusableDataFile()
 {
+    if (m_set->isServer())
+        QSKIP("a data file's own: a server database is not a file in the program folder");
     QFile f(m_folder->dataFile());
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("this is not a database at all");
@@ -1258,7 +1267,7 @@ void TestMainForm::reportColumnsShowTheirTexts()
              " values ('DF20090105999', '待付记账', '2009-01-05', '现金', '李四', 99999999.99, '管理员')"_s};
     for (const QString &sql : std::as_const(statements)) {
         TShareDM dm(m_folder->path());
-        QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+        QVERIFY(dm.OpenDataFile(m_set->target()));
         QCOMPARE(dm.ExecSQL(sql), 1);
     }
     if (widthSaved) {

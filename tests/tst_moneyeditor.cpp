@@ -23,6 +23,7 @@ class TestMoneyEditor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void newVoucher();
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void deleteVoucher();
     void remarkPickUp();
     void anotherClerkMeanwhile();
+    void serverGoneWhileOpen();
 
 private:
     void login(const QString &user);
@@ -49,7 +51,8 @@ private:
     void fillValid(bool withBook = true);
     TXpTooltip *balloon() const { return static_cast<TXpTooltip *>(m_dm->Balloon()); }
 
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormMoneyEditor> m_form;
 };
@@ -57,9 +60,12 @@ private:
 void TestMoneyEditor::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     login(u"管理员"_s);
     m_form = std::make_unique<TFormMoneyEditor>(*m_dm);
@@ -458,7 +464,7 @@ void TestMoneyEditor::anotherClerkMeanwhile()
 {
     TShareDM other(m_folder->path());
     QString error;
-    QVERIFY2(other.OpenDataFile(m_folder->dataFile(), false, &error), qPrintable(error));
+    QVERIFY2(other.OpenDataFile(m_set->target(), false, &error), qPrintable(error));
     const auto run = [&](const QString &sql) {
         int affected = 0;
         QString why;
@@ -519,6 +525,34 @@ void TestMoneyEditor::anotherClerkMeanwhile()
     QCOMPARE(m_dm->MessageLog().last(), u"这张单据已经被别人删除了，删除没有完成。"_s);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(m_form->result(), int(QDialog::Accepted)); // the lists behind it refresh
+}
+
+// The server goes away while a voucher is being entered (restarted, or the network dropped the
+// connection): the save says so plainly, the dialog keeps what was typed, nothing half-written.
+void TestMoneyEditor::serverGoneWhileOpen()
+{
+    if (!m_set->isServer())
+        QSKIP("a data file has no connection to lose");
+    m_form->VoucherKind = u"财务支出"_s;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    m_form->dtMoneyDate->setDate(QDate(2009, 1, 6));
+    fillValid();
+    {
+        TestSupport::RawConnection admin(m_set->target());
+        QVERIFY(admin.exec(u"select pg_terminate_backend(pid) from pg_stat_activity"
+                           " where datname = current_database() and pid <> pg_backend_pid()"_s));
+    }
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionSaveMoney->trigger();
+    QVERIFY(m_form->isVisible());
+    QVERIFY2(m_dm->MessageLog().last().startsWith(u"单据没有保存：\n"_s), qPrintable(m_dm->MessageLog().last()));
+    QVERIFY2(m_dm->MessageLog().last().contains(u"与数据库服务器的连接断开了"_s), qPrintable(m_dm->MessageLog().last()));
+    QCOMPARE(m_form->cbxMoneyUser->text(), u"O'Brien"_s);
+    QCOMPARE(m_form->edMoneySum->Value(), 88.5);
+    QCOMPARE(m_form->edMoneyRemark->text(), u"三月房租"_s);
+    m_form->done(QDialog::Rejected);
+    TestSupport::RawConnection check(m_set->target());
+    QCOMPARE(check.scalar(u"select count(*) from MoneyRecord"_s).toInt(), 6);
 }
 
 QTEST_MAIN(TestMoneyEditor)

@@ -486,12 +486,13 @@ void TestMainForm::backupRestoreAndClear()
     QCOMPARE(q.fieldValue(u"u"_s).toInt(), 2);
     QCOMPARE(m_form->TFrameBookHouse1->Books.recordCount(), 0);
 
-    // Restore: staged, then the restart question; Yes ends the program.
+    // Restore: staged (a server database: replaced at once, others may be working on it), then
+    // the restart question; Yes ends the program.
     m_dm->SetNextFileName(backup);
     m_dm->SetNextMessageBoxAnswer(mrYes);
     m_form->ActionRestoreData->trigger();
     QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
-    QVERIFY(QFile::exists(TAccessDatabase::StagedRestoreName(m_dm->DataFileName())));
+    QCOMPARE(QFile::exists(TAccessDatabase::StagedRestoreName(m_dm->DataFileName())), !m_set->isServer());
     QTRY_VERIFY(!m_form->isVisible());
     QVERIFY(m_form->RestartRequested()); // the program main starts it again
     m_form.reset();
@@ -499,10 +500,13 @@ void TestMainForm::backupRestoreAndClear()
 
     // The next start puts the backup in place.
     m_dm = std::make_unique<TShareDM>(m_folder->path());
-    m_dm->SetNextMessageBoxAnswer(mrOk); // "数据已从备份恢复"
+    if (!m_set->isServer())
+        m_dm->SetNextMessageBoxAnswer(mrOk); // "数据已从备份恢复"
     start(u"管理员"_s, u"admin"_s);
     m_dm->OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
     QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
+    if (m_set->isServer())
+        return;
     QVERIFY(m_dm->MessageLog().first().startsWith(u"数据已从备份恢复"_s));
     // It says where the replaced data is kept.
     const QString kept = QDir::fromNativeSeparators(m_dm->MessageLog().first().section(u"原来的数据保存在："_s, 1));

@@ -714,12 +714,15 @@ void TestAdmin::reportSettlements()
 
 void TestAdmin::getPayFiguresOnDemoData()
 {
-    FILE_ONLY();
-    const QString file = m_folder->filePath(u"demo.qy"_s);
-    QCOMPARE(RunAdmin({u"demo"_s, file, u"--vouchers"_s, u"3000"_s, u"--getpays"_s, u"400"_s, u"--seed"_s, u"7"_s,
+    const QString demo = m_folder->filePath(u"demo.qy"_s);
+    QCOMPARE(RunAdmin({u"demo"_s, demo, u"--vouchers"_s, u"3000"_s, u"--getpays"_s, u"400"_s, u"--seed"_s, u"7"_s,
                        u"--end"_s, u"2024-06-30"_s})
                  .exitCode,
              0);
+    // On a server: the same data copied there.
+    const QString file = m_set->isServer() ? m_set->target() : demo;
+    if (m_set->isServer())
+        QCOMPARE(RunAdmin({u"migrate"_s, demo, file}).exitCode, 0);
     // The rows as they are stored, worked out by hand.
     struct Voucher
     {

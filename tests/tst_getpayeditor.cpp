@@ -603,13 +603,11 @@ void TestGetPayEditor::deleteWithItsSettlements()
 
 void TestGetPayEditor::failedDeleteIsSaidSo()
 {
-    if (m_set->isServer())
-        QSKIP("a refusing trigger is written for the data file's engine");
-    // Another program refuses the delete (a trigger of its own on the open file).
-    {
-        TestSupport::RawConnection raw(m_set->target());
-        QVERIFY(raw.exec(u"create trigger Refuse before delete on GetPayRecord begin select raise(abort, '不许删除'); end"_s));
-    }
+    // Another program refuses the delete (a trigger of its own on the open data).
+    QString error;
+    QVERIFY2(TestSupport::AddRefusingTrigger(m_set->target(), u"Refuse"_s, u"DELETE"_s, u"GetPayRecord"_s,
+                                             u"不许删除"_s, &error),
+             qPrintable(error));
     QSignalSpy refresh(m_form.get(), &TFormGetPayEditor::RefreshStatRequested);
     open(1);
     m_dm->SetNextMessageBoxAnswer(mrYes);

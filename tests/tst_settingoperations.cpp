@@ -400,14 +400,10 @@ void TestSettingOperations::renameRefusals()
 
 void TestSettingOperations::renameIsOneTransaction()
 {
-    if (m_set->isServer())
-        QSKIP("a refusing trigger is written for the data file's engine");
     // The vouchers refuse the change: the list keeps its old value too.
-    int affected = 0;
     QString error;
-    QVERIFY2(m_dm->RunCommand(u"CREATE TRIGGER NoPayChange BEFORE UPDATE OF MoneyPay ON MoneyRecord "
-                              "BEGIN SELECT RAISE(ABORT, 'vouchers are locked'); END"_s,
-                              &affected, &error),
+    QVERIFY2(TestSupport::AddRefusingTrigger(m_set->target(), u"NoPayChange"_s, u"UPDATE OF MoneyPay"_s,
+                                             u"MoneyRecord"_s, u"vouchers are locked"_s, &error),
              qPrintable(error));
     const auto money = TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
     const auto entries = TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);

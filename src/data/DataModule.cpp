@@ -598,6 +598,29 @@ void TShareDM::NoteFailedStatement(const QString &error, const QString &sql)
     qWarning("statement failed: %s [%s]", qPrintable(error), qPrintable(sql));
 }
 
+QString TShareDM::ExplainFailure(const QString &error)
+{
+    QSqlDatabase db = Database();
+    if (!ServerUri::IsServer(db))
+        return error;
+    if (db.isOpen()) {
+        // A statement the server refused leaves the connection answering; a lost one has no
+        // server to give a code (or one of the connection classes).
+        QSqlQuery probe(db);
+        const bool answers = probe.exec(u"SELECT 1"_s);
+        const QString code = probe.lastError().nativeErrorCode();
+        if (answers || !(code.isEmpty() || code.startsWith(u"08"_s) || code.startsWith(u"57P"_s)))
+            return error;
+    }
+    // The prepared statements belonged to the lost connection.
+    m_inserts.clear();
+    db.close();
+    if (db.open())
+        return tr("与数据库服务器的连接断开了，现在已经重新连上。刚才的操作没有完成，请再做一次。");
+    return tr("与数据库服务器的连接断开了，现在还连不上：%1\n请检查网络和服务器，稍后再试一次。")
+        .arg(db.lastError().text().trimmed());
+}
+
 bool TShareDM::HasTotals() const
 {
     return IsConnected() && (CanReadSqliteRows(Database()) || IsServer()) && Schema::Current().version >= 2;

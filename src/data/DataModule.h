@@ -157,6 +157,10 @@ public:
     // Records a statement failure the way OpenQuery does (for operations built on RunQuery). A
     // statement the user cancelled is no failure and is only logged.
     void NoteFailedStatement(const QString &error, const QString &sql);
+    // What to tell the person about a statement that failed with `error`. On a server whose
+    // connection was lost (it restarted, the network dropped it) that is said in plain words and
+    // a new connection is made, so that doing it again can work; otherwise `error` as it is.
+    QString ExplainFailure(const QString &error);
     // Runs one plain SQL statement (not the program's dialect) with its values bound to the
     // "?" marks, so typed text never becomes part of the statement.
     bool RunBound(const QString &sql, const QVariantList &values, int *rowsAffected, QString *error);

@@ -94,7 +94,7 @@ bool TEditorDialog::PostVoucher(const QString &table, const QString &keyField, q
     if (key == 0) {
         QString used;
         if (m_dm.PostNewVoucher(table, keyField, serialField, prefix, date, values, &used, &error) < 0) {
-            m_dm.ShowMessageBox(u"单据没有保存：\n"_s + error, mtError, mbOK);
+            m_dm.ShowMessageBox(u"单据没有保存：\n"_s + m_dm.ExplainFailure(error), mtError, mbOK);
             return false;
         }
         if (used != serialEdit->text()) {
@@ -113,7 +113,7 @@ bool TEditorDialog::PostVoucher(const QString &table, const QString &keyField, q
         ShowConflict(u"保存"_s);
         return false;
     }
-    m_dm.ShowMessageBox(u"单据没有保存：\n"_s + error, mtError, mbOK);
+    m_dm.ShowMessageBox(u"单据没有保存：\n"_s + m_dm.ExplainFailure(error), mtError, mbOK);
     return false;
 }
 
@@ -128,7 +128,7 @@ bool TEditorDialog::DeleteVoucher(const QString &table, const QString &keyField,
         return false;
     }
     m_dm.NoteFailedStatement(error, table);
-    m_dm.ShowMessageBox(u"单据没有删除：\n"_s + error, mtError, mbOK);
+    m_dm.ShowMessageBox(u"单据没有删除：\n"_s + m_dm.ExplainFailure(error), mtError, mbOK);
     return false;
 }
 

@@ -46,6 +46,12 @@ RawConnection::RawConnection(const QString &file)
 {
     static int counter = 0;
     m_name = u"raw-"_s + QString::number(++counter);
+    if (ServerUri::IsServerUri(file)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
+        if (ServerUri::Apply(db, file, nullptr))
+            db.open();
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     db.setDatabaseName(file);
     if (db.open())
@@ -203,16 +209,37 @@ bool TDataSet::create(QString *error) const
             *error = reason();
         return false;
     }
-    if (m_server) {
-        // The program folder points the program at the server, as an office's does.
-        QFile conn(m_folder.filePath(u"QYBook.conn"_s));
-        if (!conn.open(QIODevice::WriteOnly) || conn.write(target().toUtf8() + '\n') < 0) {
-            if (error)
-                *error = conn.errorString();
-            return false;
-        }
+    return writeConnectionFile(error) && Schema::CreateData(target(), error);
+}
+
+bool TDataSet::createFrom(const QString &file, QString *error) const
+{
+    if (!isValid()) {
+        if (error)
+            *error = reason();
+        return false;
     }
-    return Schema::CreateData(target(), error);
+    if (m_server)
+        return writeConnectionFile(error) && DataCopy::Copy(file, target(), error);
+    if (QFile::copy(file, target()))
+        return true;
+    if (error)
+        *error = u"cannot copy "_s + file + u" to "_s + target();
+    return false;
+}
+
+bool TDataSet::writeConnectionFile(QString *error) const
+{
+    if (!m_server)
+        return true;
+    // The program folder points the program at the server, as an office's does.
+    QFile conn(m_folder.filePath(u"QYBook.conn"_s));
+    if (!conn.open(QIODevice::WriteOnly) || conn.write(target().toUtf8() + '\n') < 0) {
+        if (error)
+            *error = conn.errorString();
+        return false;
+    }
+    return true;
 }
 
 void ResetSettings()
@@ -352,6 +379,24 @@ std::unique_ptr<TShareDM> OpenFixture(const TProgramFolder &folder, bool exclusi
     if (!dm->OpenDataFile(folder.dataFile(), exclusive, error) || !AddFixture(*dm, error))
         return nullptr;
     return dm;
+}
+
+bool AddRefusingTrigger(const QString &target, const QString &name, const QString &event, const QString &table,
+                        const QString &message, QString *error)
+{
+    const RawConnection raw(target);
+    const QString text = u'\'' + QString(message).replace(u'\'', u"''"_s) + u'\'';
+    if (!ServerUri::IsServerUri(target)) {
+        return raw.exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, %4); END"_s.arg(name, event,
+                                                                                                      table, text),
+                        error);
+    }
+    return raw.exec(u"CREATE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION %2;"
+                    " END $$"_s.arg(name, text),
+                    error)
+        && raw.exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_refuse()"_s.arg(name, event,
+                                                                                                         table),
+                    error);
 }
 
 bool TEngineData::prepare(bool server)

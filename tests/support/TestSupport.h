@@ -32,7 +32,8 @@ private:
 };
 
 // A plain connection to a file, as another program (or a person with sqlite3) would use it:
-// no checks, foreign keys on.
+// no checks, foreign keys on. Given a server URI, the same over a connection of its own to that
+// database (as psql would use it).
 class RawConnection
 {
 public:
@@ -106,8 +107,14 @@ public:
     const TProgramFolder &folder() const { return m_folder; }
     // Makes the empty data set, as `init` does; for a server also the folder's QYBook.conn.
     bool create(QString *error = nullptr) const;
+    // Makes the data set a copy of the data file `file` (a fixture made once): the file copied,
+    // or its rows copied into the server database as `migrate` does.
+    bool createFrom(const QString &file, QString *error = nullptr) const;
 
 private:
+    // For a server: the folder's QYBook.conn pointing the program at it.
+    bool writeConnectionFile(QString *error) const;
+
     TProgramFolder m_folder;
     std::unique_ptr<TServerDatabase> m_server;
 };
@@ -143,6 +150,12 @@ bool LogIn(TShareDM &dm, const QString &user);
 // A fresh data file in `folder` with the fixture rows, opened by a new data module (exclusive:
 // the way the program itself holds it). Null with the reason in *error.
 std::unique_ptr<TShareDM> OpenFixture(const TProgramFolder &folder, bool exclusive = false, QString *error = nullptr);
+
+// Another program's trigger on `target` (a data file or a server URI) that refuses `event` on
+// `table` with `message`: `event` is "DELETE", "UPDATE", "UPDATE OF Column" or "INSERT". For the
+// paths where the engine says no. False with the engine's words in *error.
+bool AddRefusingTrigger(const QString &target, const QString &name, const QString &event, const QString &table,
+                        const QString &message, QString *error = nullptr);
 
 // What a test that makes its data once (in initTestCase) keeps per engine: the data set, a data
 // module open on it, or why that engine's cases skip.

@@ -486,12 +486,21 @@ void TestMainForm::backupRestoreAndClear()
     QCOMPARE(q.fieldValue(u"u"_s).toInt(), 2);
     QCOMPARE(m_form->TFrameBookHouse1->Books.recordCount(), 0);
 
-    // Restore: staged (a server database: replaced at once, others may be working on it), then
-    // the restart question; Yes ends the program.
+    // Restore: staged, then the restart question; Yes ends the program. A server database is
+    // replaced at once for every PC: a warning to confirm first, then what happened, then the
+    // program starts again.
     m_dm->SetNextFileName(backup);
     m_dm->SetNextMessageBoxAnswer(mrYes);
+    if (m_set->isServer())
+        m_dm->SetNextMessageBoxAnswer(mrOk);
     m_form->ActionRestoreData->trigger();
-    QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
+    if (m_set->isServer()) {
+        const QStringList log = m_dm->MessageLog();
+        QVERIFY2(log.size() >= 2 && log.at(log.size() - 2).contains(u"所有使用这套账的电脑都会受到影响"_s), qPrintable(log.join(u'|')));
+        QVERIFY(log.last().startsWith(u"恭喜您：数据恢复成功！"_s));
+    } else {
+        QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
+    }
     QCOMPARE(QFile::exists(TAccessDatabase::StagedRestoreName(m_dm->DataFileName())), !m_set->isServer());
     QTRY_VERIFY(!m_form->isVisible());
     QVERIFY(m_form->RestartRequested()); // the program main starts it again
@@ -1117,12 +1126,16 @@ void TestMainForm::destructiveConfirmationsDefaultToSafe()
     QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
 
     // Restore: Enter keeps this run on the data it has; the restored data waits for the next start.
+    // On a server Enter on the warning keeps the server's books as they are.
     const QString backup = m_folder->filePath(u"备份.qy"_s);
     QVERIFY(m_dm->Maintenance()->Backup(backup));
     m_dm->SetNextFileName(backup);
     pressEnter();
     m_form->ActionRestoreData->trigger();
-    QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
+    if (m_set->isServer())
+        QVERIFY(m_dm->MessageLog().last().contains(u"确定要现在恢复吗？"_s));
+    else
+        QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
     QCoreApplication::processEvents();
     QVERIFY(m_form->isVisible());
     QVERIFY(!m_form->RestartRequested());

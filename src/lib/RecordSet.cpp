@@ -3,10 +3,6 @@
 #include "SqlText.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstring>
@@ -344,11 +340,7 @@ void TRecordSet::clear()
     m_keyColumn = -1;
 }
 
-namespace {
-
-// Dates as yyyy-MM-dd text, whole numbers as qlonglong, booleans as 0/1, other numbers as double:
-// what a data file holds and the SQLite reader yields.
-QMetaType::Type storedType(QMetaType::Type type)
+QMetaType::Type TRecordSet::StoredType(QMetaType::Type type)
 {
     switch (type) {
     case QMetaType::QDate:
@@ -369,7 +361,7 @@ QMetaType::Type storedType(QMetaType::Type type)
     }
 }
 
-QVariant storedForm(const QVariant &v)
+QVariant TRecordSet::StoredForm(const QVariant &v)
 {
     if (v.isNull())
         return v;
@@ -379,7 +371,7 @@ QVariant storedForm(const QVariant &v)
         const QDateTime t = v.toDateTime();
         return t.time() == QTime(0, 0) ? t.date().toString(u"yyyy-MM-dd"_s) : t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
     }
-    switch (storedType(QMetaType::Type(v.typeId()))) {
+    switch (StoredType(QMetaType::Type(v.typeId()))) {
     case QMetaType::LongLong:
         return QVariant(v.toLongLong()); // booleans as 1 and 0
     case QMetaType::Double:
@@ -387,36 +379,6 @@ QVariant storedForm(const QVariant &v)
     default:
         return v;
     }
-}
-
-} // namespace
-
-bool TRecordSet::fill(QSqlQuery &query, QString *error)
-{
-    clear();
-    const QSqlRecord rec = query.record();
-    // Every engine's values look the way SQLite gives them (see storedForm): the screens, the
-    // sums and the export then never ask where the rows came from.
-    QList<Field> fields;
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField f = rec.field(i);
-        fields.append(Field{f.name(), storedType(QMetaType::Type(f.metaType().id())), f.isAutoValue()});
-    }
-    setFields(fields);
-    const int columns = fieldCount();
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            m_columns[std::size_t(c)].append(storedForm(query.value(c)));
-        endRow();
-    }
-    if (query.lastError().isValid()) {
-        if (error)
-            *error = query.lastError().text();
-        clear();
-        return false;
-    }
-    finishAppending();
-    return true;
 }
 
 void TRecordSet::inferTypes()

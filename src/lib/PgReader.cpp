@@ -132,70 +132,98 @@ double realOf(const char *text, int length)
     return QByteArray::fromRawData(text, length).toDouble(); // a form from_chars does not take
 }
 
-void appendCells(const PGresult *result, int c, TColumnData &column)
+// How a column's cells are read: the program's own types straight from the text, the rest the
+// way the driver reads them.
+enum class Reading { Integer, Boolean, Real, Date, Text, Driver };
+
+Reading readingOf(Oid type)
 {
-    const int count = PQntuples(result);
-    const Oid type = PQftype(result, c);
-    column.reserve(std::size_t(count));
-    for (int r = 0; r < count; ++r) {
-        if (PQgetisnull(result, r, c)) {
-            column.appendNull();
-            continue;
-        }
-        const char *text = PQgetvalue(result, r, c);
-        const int length = PQgetlength(result, r, c);
-        switch (type) {
-        case Int8Oid:
-        case Int4Oid:
-        case Int2Oid:
-        case OidOid:
-        case XidOid:
-        case CidOid: {
-            qint64 value = 0;
-            std::from_chars(text, text + length, value);
-            column.appendInteger(value);
-            break;
-        }
-        case BoolOid:
-            column.appendInteger(text[0] == 't' ? 1 : 0);
-            break;
-        case Float8Oid:
-        case Float4Oid:
-        case NumericOid:
-            column.appendReal(realOf(text, length));
-            break;
-        case DateOid:
-            // The connection writes dates as ISO: already the yyyy-MM-dd a data file holds.
-            if (length == 10) {
-                column.appendText(text, length);
-                break;
-            }
-            column.append(TRecordSet::StoredForm(driverValue(type, text, length)));
-            break;
-        default:
-            if (driverType(type) == QMetaType::QString)
-                column.appendText(text, length);
-            else
-                column.append(TRecordSet::StoredForm(driverValue(type, text, length)));
-            break;
-        }
+    switch (type) {
+    case Int8Oid:
+    case Int4Oid:
+    case Int2Oid:
+    case OidOid:
+    case XidOid:
+    case CidOid:
+        return Reading::Integer;
+    case BoolOid:
+        return Reading::Boolean;
+    case Float8Oid:
+    case Float4Oid:
+    case NumericOid:
+        return Reading::Real;
+    case DateOid:
+        return Reading::Date;
+    default:
+        return driverType(type) == QMetaType::QString ? Reading::Text : Reading::Driver;
     }
+}
+
+void appendCell(TColumnData &column, Reading how, Oid type, const char *text, int length)
+{
+    switch (how) {
+    case Reading::Integer: {
+        qint64 value = 0;
+        std::from_chars(text, text + length, value);
+        column.appendInteger(value);
+        return;
+    }
+    case Reading::Boolean:
+        column.appendInteger(text[0] == 't' ? 1 : 0);
+        return;
+    case Reading::Real:
+        column.appendReal(realOf(text, length));
+        return;
+    case Reading::Date:
+        // The connection writes dates as ISO: already the yyyy-MM-dd a data file holds.
+        if (length == 10) {
+            column.appendText(text, length);
+            return;
+        }
+        break;
+    case Reading::Text:
+        column.appendText(text, length);
+        return;
+    case Reading::Driver:
+        break;
+    }
+    column.append(TRecordSet::StoredForm(driverValue(type, text, length)));
 }
 
 void fillRows(const PGresult *result, TRecordSet *rows)
 {
     const int columns = PQnfields(result);
+    const int count = PQntuples(result);
     QList<TRecordSet::Field> fields;
     fields.reserve(columns);
-    for (int c = 0; c < columns; ++c)
+    std::vector<Reading> how(std::size_t(columns), Reading::Text);
+    std::vector<Oid> types(std::size_t(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        types[std::size_t(c)] = PQftype(result, c);
+        how[std::size_t(c)] = readingOf(types[std::size_t(c)]);
         fields.append(TRecordSet::Field{QString::fromUtf8(PQfname(result, c)),
-                                        TRecordSet::StoredType(driverType(PQftype(result, c))), false});
+                                        TRecordSet::StoredType(driverType(types[std::size_t(c)])), false});
+    }
     rows->setFields(fields);
-    // Column by column: each column's storage grows in one run.
-    for (int c = 0; c < columns; ++c)
-        appendCells(result, c, rows->column(c));
-    for (int r = PQntuples(result); r > 0; --r)
+    for (int c = 0; c < columns; ++c) {
+        const Reading h = how[std::size_t(c)];
+        const TColumnData::Kind kind = h == Reading::Integer || h == Reading::Boolean ? TColumnData::Integer
+                                       : h == Reading::Real                             ? TColumnData::Real
+                                                                                        : TColumnData::Text;
+        rows->column(c).reserve(std::size_t(count), kind);
+    }
+    // Row by row, in the order the result holds them: a row's cells lie together there.
+    for (int r = 0; r < count; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            TColumnData &column = rows->column(c);
+            if (PQgetisnull(result, r, c))
+                column.appendNull();
+            else
+                appendCell(column, how[std::size_t(c)], types[std::size_t(c)], PQgetvalue(result, r, c),
+                           PQgetlength(result, r, c));
+        }
         rows->endRow();
+    }
     rows->finishAppending();
 }
 

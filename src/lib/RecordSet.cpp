@@ -115,12 +115,16 @@ void TColumnData::becomeMixed()
     m_kind = Mixed;
 }
 
-void TColumnData::reserve(std::size_t rows)
+void TColumnData::reserve(std::size_t rows, Kind kind, std::size_t textBytes)
 {
-    if (m_kind == Integer)
+    if (kind == Integer)
         m_ints.reserve(rows);
-    else if (m_kind == Real)
+    else if (kind == Real)
         m_reals.reserve(rows);
+    else if (kind == Text) {
+        m_ends.reserve(rows);
+        m_bytes.reserve(textBytes);
+    }
 }
 
 void TColumnData::appendNull()
@@ -426,7 +430,7 @@ void TRecordSet::appendRow(const QList<QVariant> &values)
 int TRecordSet::addRealField(const QString &name, const std::vector<double> &values)
 {
     TColumnData column;
-    column.reserve(values.size());
+    column.reserve(values.size(), TColumnData::Real);
     for (double v : values)
         column.appendReal(v);
     m_columns.push_back(std::move(column));

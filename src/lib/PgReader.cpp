@@ -138,24 +138,20 @@ enum class Reading { Integer, Boolean, Real, Date, Text, Driver };
 
 Reading readingOf(Oid type)
 {
-    switch (type) {
-    case Int8Oid:
-    case Int4Oid:
-    case Int2Oid:
-    case OidOid:
-    case XidOid:
-    case CidOid:
-        return Reading::Integer;
-    case BoolOid:
+    switch (driverType(type)) {
+    case QMetaType::Bool:
         return Reading::Boolean;
-    case Float8Oid:
-    case Float4Oid:
-    case NumericOid:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return Reading::Integer;
+    case QMetaType::Double:
         return Reading::Real;
-    case DateOid:
+    case QMetaType::QDate:
         return Reading::Date;
+    case QMetaType::QString:
+        return Reading::Text;
     default:
-        return driverType(type) == QMetaType::QString ? Reading::Text : Reading::Driver;
+        return Reading::Driver;
     }
 }
 

@@ -1008,6 +1008,9 @@ void TestAdmin::migrate()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     r = RunAdmin({u"sql"_s, copy, u"select max(MoneyIndex) as m from MoneyRecord"_s});
     QCOMPARE(r.out, u"m\n801\n"_s);
+    // The totals' triggers the copy set aside are back in place (and enabled, on a server).
+    r = RunAdmin({u"check"_s, copy});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
 
     // A target that holds data is never touched; a missing source is told.
     r = RunAdmin({u"migrate"_s, demo, copy});

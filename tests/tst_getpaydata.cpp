@@ -196,6 +196,11 @@ void TestGetPayData::reportAsFirstWritten()
     QVERIFY2(engine().dm->RunQuery(ReportQueries::GetPayReport(*engine().dm, getPay, money), &ours, &error), qPrintable(error));
     QVERIFY2(engine().dm->RunQuery(firstWritten, &theirs, &error), qPrintable(error));
     QVERIFY(ours.recordCount() > 0);
+    // In the order they were entered on either engine: rows of one day tie on every column the
+    // grid sorts by, and a date filter leads the engine through the date index.
+    for (int r = 1; r < ours.recordCount(); ++r)
+        QVERIFY2(ours.value(r - 1, u"GetPayIndex"_s).toLongLong() < ours.value(r, u"GetPayIndex"_s).toLongLong(),
+            qPrintable(u"row %1"_s.arg(r)));
     const QStringList fields
         = QStringList { u"GetPayIndex"_s } + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns());
     const QStringList sums = { u"GetSum"_s, u"PaySum"_s, u"GetPayMoney"_s, u"GetPayBalance"_s };

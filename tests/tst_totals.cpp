@@ -127,7 +127,7 @@ public:
 
     bool run(const QString &sql)
     {
-        if (sql == u"BEGIN"_s || sql == u"COMMIT"_s)
+        if (sql == u"BEGIN"_s || sql == u"COMMIT"_s || sql == u"ROLLBACK"_s)
             m_inTransaction = sql == u"BEGIN"_s;
         // On a server a refused statement would end the whole transaction: each one stands alone.
         const bool guarded = m_server && m_inTransaction && sql != u"BEGIN"_s;
@@ -290,6 +290,8 @@ private Q_SLOTS:
     void randomWrites_data();
     void randomWrites();
     void restoreAndUpgrade();
+    void bulkLoad_data();
+    void bulkLoad();
     void conditionsTheTotalsCannotServe();
 
 private:
@@ -466,6 +468,43 @@ void TestTotals::randomWrites()
 
 // A backup restored carries its totals; a file of the version before them gets them filled at
 // its first open, from the rows it has.
+void TestTotals::bulkLoad_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back") << false;
+}
+
+// A bulk load (a migrate, a restore into a server) writes with the triggers out of the way and
+// fills the totals once; committed or rolled back, the triggers are back afterwards and keep the
+// totals exact again.
+void TestTotals::bulkLoad()
+{
+    QFETCH(bool, commit);
+    TShareDM &dm = *m_dm;
+    Writer writer(dm, 11);
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(writer.step());
+    QString error;
+    QVERIFY(writer.run(u"BEGIN"_s));
+    QVERIFY2(Totals::Suspend(dm.Database(), &error), qPrintable(error));
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writer.step());
+    // Nothing kept them meanwhile.
+    QVERIFY(!Totals::Differences(dm.Database()).isEmpty());
+    if (commit) {
+        QVERIFY2(Totals::Resume(dm.Database(), &error), qPrintable(error));
+        QCOMPARE(Totals::Differences(dm.Database()), QStringList());
+    }
+    QVERIFY(writer.run(commit ? u"COMMIT"_s : u"ROLLBACK"_s));
+    const Schema::Report report = Schema::Inspect(dm.Database(), Schema::Depth::Open);
+    QVERIFY2(report.ok(), qPrintable(report.problems.join(u'\n')));
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writer.step());
+    const QString problem = agree({ QDate(2023, 6, 30), QDate(2024, 12, 31) });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
 void TestTotals::restoreAndUpgrade()
 {
     if (m_set->isServer())

@@ -8,6 +8,11 @@
 # The URI names the role "qybook", which may log in and create databases but is no superuser, the
 # way an office's program role is; each test makes and drops its own databases with it.
 #
+# A second role, "qybook_login", must give a password (scram-sha-256; every other role is trusted):
+# the tests of ~/.pgpass and of the password prompt use it. It is a member of "qybook", so it may
+# work in the databases the tests make. STATE.login holds its URI (without the password),
+# STATE.secret its password (readable by the test runner only).
+#
 # Without a usable PostgreSQL (no server binaries, no account to run it as) start says why, leaves
 # STATE holding "none: <reason>" and succeeds, so the tests that need a server skip; with
 # QYBOOK_TEST_PG_REQUIRED=1 it fails instead.
@@ -66,7 +71,7 @@ stop_server() {
         esac
         rm -f "$state.dir"
     fi
-    rm -f "$state"
+    rm -f "$state" "$state.login" "$state.secret"
 }
 
 case "$mode" in
@@ -118,14 +123,33 @@ start)
         rm -rf "$dir"
         unavailable "$reason"
     fi
-    if ! "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -U postgres -d postgres \
-        -c "CREATE ROLE qybook LOGIN CREATEDB" >/dev/null; then
+    # Letters and digits only: the same text in a URI, a .pgpass line and a typed answer.
+    secret="$(head -c 64 /dev/urandom | od -An -tx1 | tr -d ' \n' | head -c 24)"
+    # The statements go through standard input, so the password is never on a command line.
+    if ! "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -U postgres -d postgres >/dev/null <<SQL
+CREATE ROLE qybook LOGIN CREATEDB;
+SET password_encryption = 'scram-sha-256';
+CREATE ROLE qybook_login LOGIN PASSWORD '$secret' IN ROLE qybook;
+SQL
+    then
         "${run_as[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
         rm -rf "$dir"
-        unavailable "cannot create the test role"
+        unavailable "cannot create the test roles"
     fi
+    # The password role's line goes before initdb's trust lines: the first line that matches decides.
+    hba="$dir/data/pg_hba.conf"
+    if ! { printf 'local all qybook_login scram-sha-256\n'; cat "$hba"; } >"$dir/hba.new" \
+        || ! "${run_as[@]}" cp "$dir/hba.new" "$hba" \
+        || ! "${run_as[@]}" "$bindir/pg_ctl" -D "$dir/data" reload >/dev/null 2>&1; then
+        "${run_as[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+        rm -rf "$dir"
+        unavailable "cannot make the password role ask for its password"
+    fi
+    rm -f "$dir/hba.new"
     mkdir -p "$(dirname "$state")"
     printf 'postgresql:///postgres?host=%s&user=qybook\n' "$dir" >"$state"
+    (umask 077 && printf '%s\n' "$secret" >"$state.secret")
+    printf 'postgresql:///postgres?host=%s&user=qybook_login\n' "$dir" >"$state.login"
     printf '%s\n' "$dir" >"$state.dir"
     echo "PostgreSQL test server running at $dir"
     ;;

@@ -92,11 +92,26 @@ int failure(Io &io, const QString &message)
     return 1;
 }
 
-// Opens a data file for a command; the message says what is wrong with it.
+QString readSecret(Io &io, const QString &prompt, bool interactive);
+
+// Opens a data file for a command; the message says what is wrong with it. A server whose password
+// ~/.pgpass does not give is asked for it on the terminal (without echo), and only there: without
+// a terminal nobody could answer, and the command fails at once.
 bool openData(TShareDM &dm, const QString &file, Io &io)
 {
     QString error;
-    if (!dm.OpenDataFile(file, false, &error)) {
+    TShareDM::OpenError code = TShareDM::OpenError::None;
+    bool opened = dm.OpenDataFile(file, false, &error, &code);
+    for (int attempt = 0; !opened && code == TShareDM::OpenError::NeedsPassword && attempt < 3
+                          && ::isatty(STDIN_FILENO);
+         ++attempt) {
+        if (attempt > 0)
+            io.err << tr("密码不正确。") << u'\n';
+        dm.SetServerPassword(readSecret(io, tr("数据库 %1 的密码：").arg(ServerUri::Display(file)), true));
+        opened = dm.OpenDataFile(file, false, &error, &code);
+    }
+    dm.SetServerPassword(QString());
+    if (!opened) {
         io.err << u"qybook-admin: "_s << error << u'\n';
         return false;
     }

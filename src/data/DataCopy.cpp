@@ -25,6 +25,16 @@ QString tr(const char *text)
     return QCoreApplication::translate("DataCopy", text);
 }
 
+constexpr int kBatchRows = 500;
+constexpr int kBatchValues = 20000;
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 QString shown(const QString &target)
 {
     return ServerUri::IsServerUri(target) ? ServerUri::Display(target) : target;
@@ -99,6 +109,46 @@ QStringList tableDifferences(const QString &table, const TRecordSet &a, const TR
     return out;
 }
 
+// Rows go in as multi-row inserts with bound values: a few hundred rows a statement instead of
+// one round trip (and one statement run) per row.
+bool insertRows(const QSqlDatabase &db, const QString &table, const TRecordSet &rows, QString *error)
+{
+    // The columns both sides have, in the source's order.
+    const QSqlRecord targetColumns = ServerUri::TableRecord(db, table);
+    QStringList names;
+    QList<int> columns;
+    for (int c = 0; c < rows.fieldCount(); ++c) {
+        if (targetColumns.indexOf(rows.field(c).name) < 0)
+            continue;
+        names << rows.field(c).name;
+        columns << c;
+    }
+    if (columns.isEmpty() || rows.recordCount() == 0)
+        return true;
+    // Both engines take tens of thousands of bound values a statement; this stays well below.
+    const int batch = std::max(1, std::min(kBatchRows, kBatchValues / int(columns.size())));
+    const QString mark = u"("_s + QStringList(qsizetype(columns.size()), u"?"_s).join(u',') + u')';
+    const QString head = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES "_s;
+    QSqlQuery insert(db);
+    int prepared = 0; // the rows of the statement prepared in `insert`
+    for (int first = 0; first < rows.recordCount(); first += batch) {
+        const int count = std::min(batch, rows.recordCount() - first);
+        if (count != prepared) {
+            if (!insert.prepare(head + QStringList(count, mark).join(u',')))
+                return fail(error, insert.lastError().text());
+            prepared = count;
+        }
+        for (int r = first; r < first + count; ++r) {
+            for (const int c : std::as_const(columns))
+                insert.addBindValue(rows.value(r, c));
+        }
+        if (!insert.exec())
+            return fail(error, tr("数据表 %1 第 %2 至 %3 行：%4").arg(table).arg(first + 1).arg(first + count)
+                                   .arg(insert.lastError().text()));
+    }
+    return true;
+}
+
 } // namespace
 
 const QStringList &Tables()
@@ -137,43 +187,27 @@ bool Copy(const QString &source, const QString &target, QString *error, QStringL
     if (!open(to, target, error))
         return false;
 
-    // The copy is all or nothing: the target's starter rows go, the source's rows come.
+    // The copy is all or nothing: the target's starter rows go, the source's rows come. The
+    // totals' triggers stay out of the way meanwhile; the totals are filled once at the end.
     if (!to.BeginTransaction(&why))
         return fail(why);
     const auto abandon = [&](const QString &text) {
         to.RollbackTransaction();
         return fail(tr("复制到 %1 失败：%2").arg(shown(target), text));
     };
+    QSqlDatabase db = to.Database();
+    if (!Totals::Suspend(db, &why))
+        return abandon(why);
     for (auto t = Tables().crbegin(); t != Tables().crend(); ++t) {
         if (!to.RunCommand(u"delete from "_s + *t, nullptr, &why))
             return abandon(why);
     }
-    QSqlDatabase db = to.Database();
     for (const QString &table : Tables()) {
         TRecordSet rows;
         if (!readTable(from, table, &rows, &why))
             return abandon(why);
-        // The columns both sides have, in the source's order.
-        const QSqlRecord targetColumns = ServerUri::TableRecord(db, table);
-        QStringList names, marks;
-        QList<int> columns;
-        for (int c = 0; c < rows.fieldCount(); ++c) {
-            if (targetColumns.indexOf(rows.field(c).name) < 0)
-                continue;
-            names << rows.field(c).name;
-            marks << u"?"_s;
-            columns << c;
-        }
-        QSqlQuery insert(db);
-        if (!insert.prepare(u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-                + marks.join(u", "_s) + u')'))
-            return abandon(insert.lastError().text());
-        for (int r = 0; r < rows.recordCount(); ++r) {
-            for (const int c : std::as_const(columns))
-                insert.addBindValue(rows.value(r, c));
-            if (!insert.exec())
-                return abandon(tr("数据表 %1 第 %2 行：%3").arg(table).arg(r + 1).arg(insert.lastError().text()));
-        }
+        if (!insertRows(db, table, rows, &why))
+            return abandon(why);
         // A server numbers new rows from its own counter: it continues after the copied keys.
         if (to.IsServer()) {
             const QString key = keyOf(table);
@@ -183,24 +217,24 @@ bool Copy(const QString &source, const QString &target, QString *error, QStringL
                     + key.toLower() + u"'), coalesce("_s + greatest + u", 1), "_s + greatest + u" IS NOT NULL)"_s))
                 return abandon(counter.lastError().text());
         }
+        // Checked as it is now stored, not as it was sent: read back in the key's order and
+        // compared with the source's rows in the same order.
+        TRecordSet stored;
+        if (!readTable(to, table, &stored, &why))
+            return abandon(why);
+        const QStringList differences = tableDifferences(table, rows, stored, 3);
+        if (!differences.isEmpty())
+            return abandon(tr("复制后核对不一致：%1").arg(differences.join(u"；"_s)));
         if (progress)
             progress->append(tr("%1：%2 行").arg(table).arg(rows.recordCount()));
     }
-    if (!to.CommitTransaction(&why))
-        return fail(tr("复制到 %1 失败：%2").arg(shown(target), why));
-
-    // Checked as it is now stored, not as it was sent.
+    if (!Totals::Resume(db, &why))
+        return abandon(why);
     const QStringList totals = Totals::Differences(db, &why);
     if (!totals.isEmpty())
-        return fail(tr("复制后的累计数与单据不符：%1").arg(totals.mid(0, 3).join(u"；"_s)));
-    for (const QString &table : Tables()) {
-        TRecordSet a, b;
-        if (!readTable(from, table, &a, error) || !readTable(to, table, &b, error))
-            return false;
-        const QStringList differences = tableDifferences(table, a, b, 3);
-        if (!differences.isEmpty())
-            return fail(tr("复制后核对不一致：%1").arg(differences.join(u"；"_s)));
-    }
+        return abandon(tr("复制后的累计数与单据不符：%1").arg(totals.mid(0, 3).join(u"；"_s)));
+    if (!to.CommitTransaction(&why))
+        return fail(tr("复制到 %1 失败：%2").arg(shown(target), why));
     return true;
 }
 

@@ -8,7 +8,7 @@
 namespace DataCopy {
 
 // The tables the copy carries, parents before the rows that refer to them. The running totals
-// are not among them: the target's triggers keep them as the rows arrive.
+// are not among them: they are filled once from the copied rows.
 const QStringList &Tables();
 
 // Copies `source` (a data file or a server URI) into `target`, which must not hold data yet: a
@@ -16,6 +16,8 @@ const QStringList &Tables();
 // program's own init, its starter rows replaced by the source's rows in one transaction; then
 // both are compared table by table, row by row. False with the reason in *error (a target that was
 // made is then left without the copied rows). `progress` gets one line per table.
+// The rows go in as a bulk load (multi-row inserts, the totals' triggers off until the totals are
+// filled at the end) and each table is compared with the source before the transaction commits.
 //
 // With `replace` the target is a data set of this program already (a server database being
 // restored from a backup): its rows are replaced by the source's in one transaction.

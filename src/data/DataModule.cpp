@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -44,6 +46,29 @@ bool isIdentifier(const QString &name)
 {
     static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     return re.match(name).hasMatch();
+}
+
+// A password the person typed at start, in this process's memory only: every later connection
+// to the same database as the same role (backups, restores, the automatic backup at exit) uses it.
+struct TTypedPasswords
+{
+    QMutex lock;
+    QHash<QString, QString> byServer;
+};
+
+TTypedPasswords &typedPasswords()
+{
+    static TTypedPasswords passwords;
+    return passwords;
+}
+
+// Which server, role and database a URI logs in to; empty for a URI that does not parse.
+QString loginKey(const QString &uri)
+{
+    ServerUri::TAddress a;
+    if (!ServerUri::Parse(uri, &a, nullptr))
+        return QString();
+    return a.host + u'\n' + QString::number(a.port) + u'\n' + a.user + u'\n' + a.database;
 }
 
 } // namespace
@@ -213,16 +238,40 @@ bool TShareDM::openServer(const QString &uri, QString *error, OpenError *code)
             problem = OpenError::Other;
             text = why;
         } else {
-            if (db.password().isEmpty() && !m_serverPassword.isEmpty())
-                db.setPassword(m_serverPassword);
+            const QString key = loginKey(uri);
+            QString typed = m_serverPassword;
+            if (typed.isEmpty()) {
+                QMutexLocker locked(&typedPasswords().lock);
+                typed = typedPasswords().byServer.value(key);
+            }
+            if (db.password().isEmpty() && !typed.isEmpty())
+                db.setPassword(typed);
             if (!db.open()) {
-                const QString said = db.lastError().databaseText().isEmpty() ? db.lastError().text()
-                                                                           : db.lastError().databaseText();
-                // libpq's own words; the person can do something about a missing or wrong password.
-                problem = said.contains(u"password"_s, Qt::CaseInsensitive) ? OpenError::NeedsPassword
-                                                                            : OpenError::Other;
-                text = tr("无法连接数据库 %1：%2").arg(shown, said.trimmed());
+                const QString said = (db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                                              : db.lastError().databaseText())
+                                         .trimmed();
+                // libpq's own words (they never carry the password); the person can do something
+                // about a missing or wrong one. The server's refusal may come in its own language,
+                // where "password" stays a word of its own.
+                if (said.contains(u"no password supplied"_s)) {
+                    problem = OpenError::NeedsPassword;
+                    text = tr("数据库 %1 需要密码，但没有找到它的密码。请把密码写入 ~/.pgpass（或 PGPASSFILE "
+                              "指定的文件），或者在程序启动时输入。\n（服务器的回答：%2）")
+                               .arg(shown, said);
+                } else if (said.contains(u"password"_s, Qt::CaseInsensitive)) {
+                    problem = OpenError::NeedsPassword;
+                    text = tr("数据库 %1 拒绝了密码：密码不正确。请检查 ~/.pgpass（或 PGPASSFILE 指定的文件）"
+                              "中的密码，或者在程序启动时输入正确的密码。\n（服务器的回答：%2）")
+                               .arg(shown, said);
+                } else {
+                    problem = OpenError::Other;
+                    text = tr("无法连接数据库 %1：%2").arg(shown, said);
+                }
             } else {
+                if (!m_serverPassword.isEmpty() && !key.isEmpty()) {
+                    QMutexLocker locked(&typedPasswords().lock);
+                    typedPasswords().byServer.insert(key, m_serverPassword);
+                }
                 const Schema::Report report = Schema::Inspect(db, Schema::Depth::Open);
                 if (!report.ok()) {
                     problem = OpenErrorOf(report.health);

@@ -340,9 +340,10 @@ public:
                             const QString &defaultSuffix);
     QString GetOpenFileName(const QString &title, const QString &filter);
     QString GetExistingDirectory(const QString &title, const QString &start);
-    // Asks for a server's password (never stored); *ok false when the person cancelled. Tests
-    // answer it through SetNextPassword (a null text cancels).
-    QString AskServerPassword(const QString &server, bool *ok);
+    // Asks for a server's password (never stored); *ok false when the person cancelled. `again`:
+    // the last answer was refused, and the question says so. Tests answer it through
+    // SetNextPassword (a null text cancels).
+    QString AskServerPassword(const QString &server, bool *ok, bool again = false);
     void SetNextPassword(const QString &password) { m_nextPasswords.append(password); }
 
     // Opens a web page or a file in the desktop's program for it (tests replace the opener).

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -643,6 +645,317 @@ const QString kServerObjects = u"SELECT 'table', tablename, tablename, '' FROM p
     " UNION ALL SELECT 'trigger', g.tgname, t.relname, '' FROM pg_trigger g JOIN pg_class t ON t.oid = g.tgrelid"
     " JOIN pg_namespace n ON n.oid = t.relnamespace WHERE n.nspname = current_schema() AND NOT g.tgisinternal"_s;
 
+// What a server database must have beyond the names of its objects, read from the statements
+// that make them: each column's type, whether it may be empty, its default and its collation;
+// the unique indexes with their columns and collations (the engine names those of a UNIQUE
+// clause itself, so they are told by what they cover); the triggers on their tables, enabled.
+struct ServerColumn
+{
+    QString name; // as the definition spells it
+    QString type, defaultValue, collation; // collation of text only: "default" when none is named
+    bool notNull = false;
+};
+
+// "name" or "\"C\"": a collation as the catalog names it.
+QString collationName(const QString &word)
+{
+    QString n = word;
+    if (n.startsWith(u'"') && n.endsWith(u'"') && n.size() >= 2)
+        return n.mid(1, n.size() - 2);
+    return n.toLower();
+}
+
+// The parts of a list at its top level: "a TEXT CHECK (x IN ('a,b')), b" gives two.
+QStringList topLevelParts(const QString &list)
+{
+    QStringList parts;
+    int depth = 0;
+    bool quoted = false;
+    QString current;
+    for (const QChar c : list) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u'(')
+            ++depth;
+        if (!quoted && c == u')')
+            --depth;
+        if (!quoted && depth == 0 && c == u',') {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        parts << current.trimmed();
+    return parts;
+}
+
+// The text between the first "(" and its ")".
+QString parenthesized(const QString &text)
+{
+    const qsizetype open = text.indexOf(u'(');
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; open >= 0 && i < text.size(); ++i) {
+        if (text.at(i) == u'\'')
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (text.at(i) == u'(')
+            ++depth;
+        else if (text.at(i) == u')' && --depth == 0)
+            return text.mid(open + 1, i - open - 1);
+    }
+    return QString();
+}
+
+// A column of an index with its collation, if it has one.
+QString indexColumn(const QString &column, const QString &collation)
+{
+    return collation.isEmpty() ? column : column + u' ' + collation;
+}
+
+// A unique index as "table (column collation, ...)", the form both sides are compared in.
+QString uniqueKey(const QString &table, const QStringList &columns)
+{
+    return table.toLower() + u" ("_s + columns.join(u", "_s) + u')';
+}
+
+struct ServerShape
+{
+    QHash<QString, QMap<QString, ServerColumn>> tables; // by lower-case table, then column
+    QStringList uniques; // uniqueKey forms
+    QHash<QString, QString> indexes; // the other indexes: lower-case name -> uniqueKey form
+    QHash<QString, QString> triggers; // lower-case name -> lower-case table
+};
+
+// The shape the definition gives a server database of `objects`.
+ServerShape expectedShape(const QList<Object> &objects)
+{
+    static const QRegularExpression word(u"^(\\S+)\\s*(.*)$"_s, QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression typeEnd(
+        u"\\s+(NOT|NULL|DEFAULT|COLLATE|UNIQUE|CHECK|REFERENCES|PRIMARY|GENERATED|CONSTRAINT)\\b.*$"_s,
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression defaultValue(u"\\bDEFAULT\\s+('[^']*'|[-0-9.]+)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression collate(u"\\bCOLLATE\\s+(\"[^\"]+\"|\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression onTable(u"\\bON\\s+(\\w+)\\s*\\("_s, QRegularExpression::CaseInsensitiveOption);
+    ServerShape shape;
+    // The collation of each column, for index columns that name none.
+    const auto indexColumns = [&shape](const QString &table, const QString &list) {
+        QStringList columns;
+        for (const QString &part : topLevelParts(list)) {
+            const QString column = part.section(u' ', 0, 0).toLower();
+            const auto named = collate.match(part);
+            const ServerColumn c = shape.tables.value(table.toLower()).value(column);
+            columns << indexColumn(column, named.hasMatch() ? collationName(named.captured(1)) : c.collation);
+        }
+        return columns;
+    };
+    for (const Object &o : objects) {
+        const QString sql = ServerStatements(o).constLast();
+        if (o.type == ObjectType::Table) {
+            QMap<QString, ServerColumn> &columns = shape.tables[o.name.toLower()];
+            QStringList tableUniques;
+            for (const QString &part : topLevelParts(parenthesized(sql))) {
+                if (part.startsWith(u"UNIQUE"_s, Qt::CaseInsensitive)) {
+                    tableUniques << parenthesized(part);
+                    continue;
+                }
+                if (part.startsWith(u"CHECK"_s, Qt::CaseInsensitive) || part.startsWith(u"PRIMARY"_s, Qt::CaseInsensitive)
+                    || part.startsWith(u"FOREIGN"_s, Qt::CaseInsensitive)
+                    || part.startsWith(u"CONSTRAINT"_s, Qt::CaseInsensitive))
+                    continue;
+                const auto m = word.match(part);
+                const QString name = m.captured(1).toLower();
+                const QString rest = m.captured(2);
+                const QString upper = rest.toUpper();
+                ServerColumn c;
+                c.name = m.captured(1);
+                c.type = QString(rest).remove(typeEnd).trimmed().toLower();
+                const bool key = upper.contains(u"PRIMARY KEY"_s);
+                c.notNull = key || upper.contains(u"NOT NULL"_s);
+                if (upper.contains(u"AS IDENTITY"_s))
+                    c.defaultValue = u"identity"_s;
+                else if (const auto d = defaultValue.match(rest); d.hasMatch())
+                    c.defaultValue = d.captured(1);
+                if (c.type == u"text"_s) {
+                    const auto named = collate.match(rest);
+                    c.collation = named.hasMatch() ? collationName(named.captured(1)) : u"default"_s;
+                }
+                columns.insert(name, c);
+                if (key || upper.contains(QRegularExpression(u"\\bUNIQUE\\b"_s)))
+                    tableUniques << name;
+            }
+            for (const QString &u : std::as_const(tableUniques))
+                shape.uniques << uniqueKey(o.name, indexColumns(o.name, u));
+        } else if (o.type == ObjectType::Index && sql.startsWith(u"CREATE UNIQUE INDEX"_s, Qt::CaseInsensitive)) {
+            const auto on = onTable.match(sql);
+            QString key = uniqueKey(on.captured(1), indexColumns(on.captured(1), parenthesized(sql.mid(on.capturedStart()))));
+            if (sql.contains(u"NULLS NOT DISTINCT"_s, Qt::CaseInsensitive))
+                key += u" NULLS NOT DISTINCT"_s;
+            shape.uniques << key;
+        } else if (o.type == ObjectType::Index) {
+            const auto on = onTable.match(sql);
+            shape.indexes.insert(o.name.toLower(),
+                uniqueKey(on.captured(1), indexColumns(on.captured(1), parenthesized(sql.mid(on.capturedStart())))));
+        } else if (o.type == ObjectType::Trigger) {
+            shape.triggers.insert(o.name.toLower(), o.table.toLower());
+        }
+    }
+    return shape;
+}
+
+// A default as the catalog spells it ("''::text", "'0'::double precision") in the definition's
+// words ("''", "0").
+QString plainDefault(const QString &expression)
+{
+    static const QRegularExpression cast(u"::[a-z ]+$"_s);
+    QString d = expression;
+    d.remove(cast);
+    static const QRegularExpression quotedNumber(u"^'([-0-9.]+)'$"_s);
+    if (const auto m = quotedNumber.match(d); m.hasMatch())
+        d = m.captured(1);
+    return d;
+}
+
+QString shownDefault(const ServerColumn &c)
+{
+    if (c.defaultValue == u"identity"_s)
+        return tr("自动编号");
+    return c.defaultValue.isEmpty() ? tr("无默认值") : tr("默认值 %1").arg(c.defaultValue);
+}
+
+QString shownColumn(const ServerColumn &c)
+{
+    QStringList words { c.type };
+    if (!c.collation.isEmpty() && c.collation != u"default"_s)
+        words << tr("排序规则 %1").arg(c.collation);
+    words << (c.notNull ? tr("不可为空") : tr("可为空")) << shownDefault(c);
+    return words.join(u"，"_s);
+}
+
+// A table's name as the definition spells it.
+QString spelled(const QList<Object> &objects, const QString &table)
+{
+    for (const Object &o : objects) {
+        if (o.type == ObjectType::Table && o.name.compare(table, Qt::CaseInsensitive) == 0)
+            return o.name;
+    }
+    return table;
+}
+
+// What the server database holds against what the definition gives `objects`: one line per
+// difference. `changed` gets definitions that differ, `missing` what is not there.
+void compareServerShape(const QSqlDatabase &db, const QList<Object> &objects, QStringList *changed, QStringList *missing,
+    QStringList *notes)
+{
+    const ServerShape expected = expectedShape(objects);
+    QSqlQuery q(db);
+    if (!q.exec(u"SELECT lower(c.relname), lower(a.attname), format_type(a.atttypid, a.atttypmod), a.attnotnull,"
+                " coalesce(pg_get_expr(d.adbin, d.adrelid), ''), a.attidentity, coalesce(co.collname, '')"
+                " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
+                " JOIN pg_namespace n ON n.oid = c.relnamespace"
+                " LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+                " LEFT JOIN pg_collation co ON co.oid = a.attcollation"
+                " WHERE n.nspname = current_schema() AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped"_s)) {
+        *changed << tr("无法读取数据库的字段定义：%1").arg(q.lastError().text());
+        return;
+    }
+    QHash<QString, QMap<QString, ServerColumn>> found;
+    while (q.next()) {
+        ServerColumn c;
+        c.type = q.value(2).toString();
+        c.notNull = q.value(3).toBool();
+        c.defaultValue = q.value(5).toString().isEmpty() ? plainDefault(q.value(4).toString()) : u"identity"_s;
+        if (c.type == u"text"_s)
+            c.collation = q.value(6).toString();
+        found[q.value(0).toString()].insert(q.value(1).toString(), c);
+    }
+    for (auto t = expected.tables.cbegin(); t != expected.tables.cend(); ++t) {
+        const auto there = found.constFind(t.key());
+        if (there == found.cend())
+            continue; // a missing table is told by name
+        for (auto c = t->cbegin(); c != t->cend(); ++c) {
+            const auto column = there->constFind(c.key());
+            if (column == there->cend())
+                continue; // a missing column is told with the table's columns
+            if (column->type != c->type || column->notNull != c->notNull || column->defaultValue != c->defaultValue
+                || column->collation != c->collation) {
+                *changed << tr("数据表 %1 的字段 %2 被改动过：现在是 %3，本程序的定义是 %4")
+                                .arg(spelled(objects, t.key()), c->name, shownColumn(*column), shownColumn(*c));
+            }
+        }
+    }
+
+    if (!q.exec(u"SELECT lower(t.relname), i.oid, k.ord, coalesce(lower(a.attname), '?'), coalesce(co.collname, ''),"
+                " x.indnullsnotdistinct, x.indisunique AND x.indpred IS NULL, lower(i.relname)"
+                " FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid"
+                " JOIN pg_namespace n ON n.oid = t.relnamespace"
+                " CROSS JOIN LATERAL unnest(x.indkey::int2[], x.indcollation::oid[]) WITH ORDINALITY AS k(attnum, coll, ord)"
+                " LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum"
+                " LEFT JOIN pg_collation co ON co.oid = k.coll"
+                " WHERE n.nspname = current_schema()"
+                " ORDER BY t.relname, i.oid, k.ord"_s)) {
+        *changed << tr("无法读取数据库的索引定义：%1").arg(q.lastError().text());
+        return;
+    }
+    QStringList uniques;
+    QHash<QString, QString> indexes;
+    QString table, indexName;
+    qint64 index = -1;
+    QStringList columns;
+    bool nullsEqual = false, unique = false;
+    const auto close = [&] {
+        if (index >= 0 && unique)
+            uniques << uniqueKey(table, columns) + (nullsEqual ? u" NULLS NOT DISTINCT"_s : QString());
+        if (index >= 0)
+            indexes.insert(indexName, uniqueKey(table, columns));
+        columns.clear();
+    };
+    while (q.next()) {
+        if (q.value(1).toLongLong() != index) {
+            close();
+            table = q.value(0).toString();
+            index = q.value(1).toLongLong();
+            nullsEqual = q.value(5).toBool();
+            unique = q.value(6).toBool();
+            indexName = q.value(7).toString();
+        }
+        columns << indexColumn(q.value(3).toString(), q.value(4).toString());
+    }
+    close();
+    for (const QString &u : expected.uniques) {
+        if (!uniques.contains(u) && found.contains(u.section(u' ', 0, 0)))
+            *missing << tr("缺少唯一索引：数据表 %1，同一个值可能被写入两次")
+                            .arg(spelled(objects, u.section(u' ', 0, 0)) + u' ' + u.section(u' ', 1));
+    }
+    // The others only make reads faster: told, not refused, as in a file.
+    for (auto i = expected.indexes.cbegin(); i != expected.indexes.cend(); ++i) {
+        const auto there = indexes.constFind(i.key());
+        if (there != indexes.cend() && *there != *i)
+            *notes << tr("索引 %1 与本程序的定义不同：%2，本程序的定义是 %3").arg(i.key(), *there, *i);
+    }
+
+    if (!q.exec(u"SELECT lower(g.tgname), lower(t.relname), g.tgenabled FROM pg_trigger g"
+                " JOIN pg_class t ON t.oid = g.tgrelid JOIN pg_namespace n ON n.oid = t.relnamespace"
+                " WHERE n.nspname = current_schema() AND NOT g.tgisinternal"_s)) {
+        *changed << tr("无法读取数据库的触发器：%1").arg(q.lastError().text());
+        return;
+    }
+    while (q.next()) {
+        const QString name = q.value(0).toString(), on = q.value(1).toString();
+        const auto own = expected.triggers.constFind(name);
+        if (own == expected.triggers.cend())
+            continue; // told as a foreign trigger
+        if (*own != on)
+            *changed << tr("触发器 %1 在数据表 %2 上，本程序的定义是数据表 %3").arg(name, on, *own);
+        else if (q.value(2).toString() == u"D"_s)
+            *changed << tr("触发器 %1（数据表 %2）已停用，累计数不会随单据更新").arg(name, on);
+    }
+}
+
 // The foreign keys of a table: the column, the table it refers to and what a delete there does.
 struct ForeignKey
 {
@@ -797,6 +1110,8 @@ Report Inspect(const QSqlDatabase &db, Depth depth, const Definition &definition
         const QString type = TypeName(o.type);
         if (o.type == ObjectType::Table)
             add(Health::NotDataFile, tr("缺少数据表 %1").arg(o.name));
+        else if (o.type == ObjectType::Index && server && o.sql.startsWith(u"CREATE UNIQUE"_s, Qt::CaseInsensitive))
+            continue; // told with what it covers below
         else if (o.type == ObjectType::Index)
             report.notes << tr("缺少%1，查询会慢一些").arg(describe(type, o.name, o.table));
         else
@@ -815,6 +1130,15 @@ Report Inspect(const QSqlDatabase &db, Depth depth, const Definition &definition
             if (rec.indexOf(c) < 0)
                 add(Health::NotDataFile, tr("数据表 %1 缺少字段 %2").arg(t.name, c));
         }
+    }
+    if (server) {
+        // The names alone do not show a column of another type or a unique index that went.
+        QStringList changed, lacking;
+        compareServerShape(db, expected, &changed, &lacking, &report.notes);
+        for (const QString &c : std::as_const(changed))
+            add(Health::Foreign, c);
+        for (const QString &m : std::as_const(lacking))
+            add(Health::Incomplete, m);
     }
     if (!report.problems.isEmpty())
         return report;

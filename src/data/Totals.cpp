@@ -330,6 +330,40 @@ bool Fill(const QSqlDatabase &db, QString *error)
     return Schema::RunStatements(db, statements, error);
 }
 
+namespace {
+
+QList<Schema::Object> triggers()
+{
+    QList<Schema::Object> list;
+    for (const Schema::Object &o : Objects(2)) {
+        if (o.type == Schema::ObjectType::Trigger)
+            list << o;
+    }
+    return list;
+}
+
+} // namespace
+
+bool Suspend(const QSqlDatabase &db, QString *error)
+{
+    const bool server = Schema::IsServer(db);
+    QStringList statements;
+    for (const Schema::Object &o : triggers()) {
+        statements << (server ? QString(u"ALTER TABLE "_s + o.table + u" DISABLE TRIGGER "_s + o.name)
+                              : QString(u"DROP TRIGGER IF EXISTS "_s + o.name));
+    }
+    return Schema::RunStatements(db, statements, error);
+}
+
+bool Resume(const QSqlDatabase &db, QString *error)
+{
+    const bool server = Schema::IsServer(db);
+    QStringList statements;
+    for (const Schema::Object &o : triggers())
+        statements << (server ? QString(u"ALTER TABLE "_s + o.table + u" ENABLE TRIGGER "_s + o.name) : o.sql);
+    return Schema::RunStatements(db, statements, error) && Fill(db, error);
+}
+
 QStringList Differences(const QSqlDatabase &db, QString *error)
 {
     const TWords w { Schema::IsServer(db) };

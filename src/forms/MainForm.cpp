@@ -566,15 +566,20 @@ void TFormMain::StartSequence()
     TShareDM::OpenError code = TShareDM::OpenError::None;
     const auto open = [&] { return m_dm.OpenDataFile(target, true, &error, &code); };
     bool opened = open();
-    // A server whose password ~/.pgpass does not give: ask until it is right or the person gives up.
-    while (!opened && code == TShareDM::OpenError::NeedsPassword) {
+    // A server whose password ~/.pgpass does not give: ask until it is right or the person gives
+    // up, which ends the program without a word (nothing was opened, nothing is written).
+    for (bool again = false; !opened && code == TShareDM::OpenError::NeedsPassword; again = true) {
         bool ok = false;
-        const QString password = m_dm.AskServerPassword(ServerUri::Display(target), &ok);
-        if (!ok)
-            break;
+        const QString password = m_dm.AskServerPassword(ServerUri::Display(target), &ok, again);
+        if (!ok) {
+            m_dm.SetServerPassword(QString());
+            close();
+            return;
+        }
         m_dm.SetServerPassword(password);
         opened = open();
     }
+    m_dm.SetServerPassword(QString());
     const TRestoreOutcome &restore = m_dm.StagedRestoreOutcome();
     if (restore.state != TRestoreOutcome::State::None && restore.state != TRestoreOutcome::State::Blocked)
         m_dm.ShowMessageBox(restore.message,

@@ -387,9 +387,8 @@ void TestMoneyReport::adminExportIsTheSameWorkbook()
 // A report that runs long shows its progress; cancelling it leaves the grid empty, not failed.
 void TestMoneyReport::longReportCancelled()
 {
-    if (m_set->isServer())
-        QSKIP("a statement running on a server cannot be cancelled yet");
-    // Uncorrelated, so worked out once, but long enough for the progress to be asked.
+    // Uncorrelated, so worked out once, but long enough for the progress to be asked: a few
+    // hundred milliseconds on either engine.
     const QString slow = u" and (select count(*) from MoneyRecord a, MoneyRecord b, MoneyRecord c, MoneyRecord d,"
                          " MoneyRecord e, MoneyRecord f, MoneyRecord g) > 0"_s;
     m_frame->FilterList.setValue(u"MoneyBaseFilter"_s, slow);

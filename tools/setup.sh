@@ -15,7 +15,7 @@ home="${QYBOOK_HOME:-$HOME/qybook}"
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql postgresql
-    libsqlite3-dev libssl-dev libxlsxwriter-dev libzip-dev
+    libsqlite3-dev libssl-dev libxlsxwriter-dev libzip-dev libpq-dev
     fonts-noto-cjk unzip qt6-translations-l10n
 )
 

@@ -4,6 +4,7 @@
 #include "ExportToExcelUnit.h"
 #include "FilterList.h"
 #include "MoneyReport.h"
+#include "PgReader.h"
 #include "ReportQueries.h"
 #include "ServerUri.h"
 #include "SqliteReader.h"
@@ -11,9 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -114,17 +112,8 @@ bool stepRaw(TShareDM &dm, const QStringList &statements, double *ms, QString *e
             continue;
         }
         // A server: its client library's own reading of every cell, nothing kept.
-        QSqlQuery q(dm.Database());
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) {
-            *error = q.lastError().text();
+        if (StepPgRows(dm.Database(), sql, error) < 0)
             return false;
-        }
-        const int columns = q.record().count();
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c)
-                q.value(c);
-        }
     }
     *ms = double(timer.nsecsElapsed()) / 1e6;
     return true;

@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "ServerUri.h"
 #include "SettingOperations.h"
+#include "PgReader.h"
 #include "SqliteReader.h"
 #include "SqliteFunctions.h"
 #include "xUtils.h"
@@ -476,29 +477,27 @@ bool TShareDM::RunQuery(const QString &sql, TRecordSet *rows, QString *error)
         m_trace->append(translated);
     TRecordSet local;
     TRecordSet &target = rows ? *rows : local;
-    // SQLite: straight from the engine, without the generic driver's per-cell cost.
+    // Straight from the engine, without the generic driver's per-cell cost.
     if (CanReadSqliteRows(Database())) {
         if (ReadSqliteRows(Database(), translated, &target, error))
             return true;
         m_cancelled = SqliteWasInterrupted(Database());
         return false;
     }
-    QSqlQuery q(Database());
-    q.setForwardOnly(true);
-    if (!q.exec(translated)) {
-        if (error)
-            *error = q.lastError().text();
+    if (!readServerRows(translated, &target, error, nullptr))
         return false;
-    }
-    if (!q.isSelect()) {
-        target.clear();
-        return true;
-    }
-    if (!target.fill(q, error))
-        return false;
-    if (IsServer())
-        restoreNameCase(target, sql);
+    restoreNameCase(target, sql);
     return true;
+}
+
+bool TShareDM::readServerRows(const QString &translated, TRecordSet *rows, QString *error, int *changes)
+{
+    // The progress handler runs while the server works, as SQLite calls it between its steps.
+    bool cancelled = false;
+    const bool ok = ReadPgRows(Database(), translated, rows, error, m_progress ? &m_progressHook : nullptr,
+                               &cancelled, changes);
+    m_cancelled = cancelled;
+    return ok;
 }
 
 QString TShareDM::SchemaSpelling(const QString &name)
@@ -556,8 +555,18 @@ bool TShareDM::RunCommand(const QString &sql, int *rowsAffected, QString *error)
             *error = tr("数据库正忙。");
         return false;
     }
+    const QString translated = JetSql::translate(sql, m_dialect);
+    if (IsServer()) {
+        TRecordSet rows;
+        int changes = 0;
+        if (!readServerRows(translated, &rows, error, &changes))
+            return false;
+        if (rowsAffected)
+            *rowsAffected = changes;
+        return true;
+    }
     QSqlQuery q(Database());
-    if (!q.exec(JetSql::translate(sql, m_dialect))) {
+    if (!q.exec(translated)) {
         if (error)
             *error = q.lastError().text();
         return false;
@@ -661,10 +670,10 @@ bool TShareDM::IsCurrent(const TQuery &query, const QString &sql) const
 void TShareDM::SetProgressHandler(std::function<bool()> handler)
 {
     m_progress = std::move(handler);
-    if (!IsConnected())
-        return;
     if (!m_progress) {
-        SetSqliteProgressHandler(Database(), nullptr);
+        m_progressHook = nullptr;
+        if (IsConnected())
+            SetSqliteProgressHandler(Database(), nullptr);
         return;
     }
     m_progressHook = [this] {
@@ -673,7 +682,9 @@ void TShareDM::SetProgressHandler(std::function<bool()> handler)
         m_inProgress = false;
         return goOn;
     };
-    SetSqliteProgressHandler(Database(), &m_progressHook);
+    // A server's statements call it from the reader (see readServerRows).
+    if (IsConnected())
+        SetSqliteProgressHandler(Database(), &m_progressHook);
 }
 
 int TShareDM::ExecSQL(const QString &sql)

@@ -377,6 +377,8 @@ private:
     bool openServer(const QString &uri, QString *error, OpenError *code);
     static void restoreNameCase(TRecordSet &rows, const QString &sql);
     TDataStamp serverDataStamp() const;
+    // A translated statement run on the server through the progress handler.
+    bool readServerRows(const QString &translated, TRecordSet *rows, QString *error, int *changes);
 
     QString m_appPath;
     QString m_connectionName;

@@ -3,10 +3,6 @@
 #include "SqlText.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstring>
@@ -119,12 +115,16 @@ void TColumnData::becomeMixed()
     m_kind = Mixed;
 }
 
-void TColumnData::reserve(std::size_t rows)
+void TColumnData::reserve(std::size_t rows, Kind kind, std::size_t textBytes)
 {
-    if (m_kind == Integer)
+    if (kind == Integer)
         m_ints.reserve(rows);
-    else if (m_kind == Real)
+    else if (kind == Real)
         m_reals.reserve(rows);
+    else if (kind == Text) {
+        m_ends.reserve(rows);
+        m_bytes.reserve(textBytes);
+    }
 }
 
 void TColumnData::appendNull()
@@ -344,11 +344,7 @@ void TRecordSet::clear()
     m_keyColumn = -1;
 }
 
-namespace {
-
-// Dates as yyyy-MM-dd text, whole numbers as qlonglong, booleans as 0/1, other numbers as double:
-// what a data file holds and the SQLite reader yields.
-QMetaType::Type storedType(QMetaType::Type type)
+QMetaType::Type TRecordSet::StoredType(QMetaType::Type type)
 {
     switch (type) {
     case QMetaType::QDate:
@@ -369,7 +365,7 @@ QMetaType::Type storedType(QMetaType::Type type)
     }
 }
 
-QVariant storedForm(const QVariant &v)
+QVariant TRecordSet::StoredForm(const QVariant &v)
 {
     if (v.isNull())
         return v;
@@ -379,7 +375,7 @@ QVariant storedForm(const QVariant &v)
         const QDateTime t = v.toDateTime();
         return t.time() == QTime(0, 0) ? t.date().toString(u"yyyy-MM-dd"_s) : t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
     }
-    switch (storedType(QMetaType::Type(v.typeId()))) {
+    switch (StoredType(QMetaType::Type(v.typeId()))) {
     case QMetaType::LongLong:
         return QVariant(v.toLongLong()); // booleans as 1 and 0
     case QMetaType::Double:
@@ -387,36 +383,6 @@ QVariant storedForm(const QVariant &v)
     default:
         return v;
     }
-}
-
-} // namespace
-
-bool TRecordSet::fill(QSqlQuery &query, QString *error)
-{
-    clear();
-    const QSqlRecord rec = query.record();
-    // Every engine's values look the way SQLite gives them (see storedForm): the screens, the
-    // sums and the export then never ask where the rows came from.
-    QList<Field> fields;
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField f = rec.field(i);
-        fields.append(Field{f.name(), storedType(QMetaType::Type(f.metaType().id())), f.isAutoValue()});
-    }
-    setFields(fields);
-    const int columns = fieldCount();
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            m_columns[std::size_t(c)].append(storedForm(query.value(c)));
-        endRow();
-    }
-    if (query.lastError().isValid()) {
-        if (error)
-            *error = query.lastError().text();
-        clear();
-        return false;
-    }
-    finishAppending();
-    return true;
 }
 
 void TRecordSet::inferTypes()
@@ -464,7 +430,7 @@ void TRecordSet::appendRow(const QList<QVariant> &values)
 int TRecordSet::addRealField(const QString &name, const std::vector<double> &values)
 {
     TColumnData column;
-    column.reserve(values.size());
+    column.reserve(values.size(), TColumnData::Real);
     for (double v : values)
         column.appendReal(v);
     m_columns.push_back(std::move(column));

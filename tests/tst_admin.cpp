@@ -1044,9 +1044,14 @@ void TestAdmin::serverBackupAndRestore()
     QCOMPARE(RunAdmin({u"sql"_s, uri, u"delete from MoneyRecord where MoneyIndex in (1,3)"_s}).exitCode, 0);
     QCOMPARE(RunAdmin({u"sql"_s, uri, u"update Book set BookName='新名' where BookName='现金2'"_s}).exitCode, 0);
     QVERIFY(RunAdmin({u"report"_s, u"money"_s, uri}).out != report);
+    const QString changed = RunAdmin({u"report"_s, u"money"_s, uri}).out;
     r = RunAdmin({u"restore"_s, backup, uri});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(RunAdmin({u"report"_s, u"money"_s, uri}).out, report);
+    // The rows it replaced are kept in a data file, and said where.
+    const QString kept = r.out.section(u"原来的数据保存在："_s, 1).trimmed();
+    QVERIFY2(QFile::exists(kept), qPrintable(r.out));
+    QCOMPARE(RunAdmin({u"report"_s, u"money"_s, kept}).out, changed);
     QString error;
     QVERIFY2(DataCopy::Differences(backup, uri, &error).isEmpty(), qPrintable(error));
     // Something that is not a data file is refused and changes nothing.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
@@ -498,6 +499,13 @@ void TestBackup::serverRestoreIsAtOnce()
     QCOMPARE(m_dm->ExecSQL(u"insert into Book (BookName, BookKind, BookAdmin) values ('新账簿', '现金', '管理员')"_s), 1);
 
     QVERIFY2(m->Restore(backup), qPrintable(m->LastError()));
+    // What it replaced is kept beside the backup, as a data file with the books as they were.
+    const QString kept = m->KeptPrevious();
+    QVERIFY2(QFileInfo(kept).fileName().contains(u".before-restore-"_s) && kept.endsWith(u".qy"_s), qPrintable(kept));
+    QCOMPARE(QFileInfo(kept).absolutePath(), QFileInfo(backup).absolutePath());
+    QVERIFY(Schema::IsDataFile(kept, nullptr));
+    QCOMPARE(voucherCount(kept), 0);
+    QCOMPARE(TestSupport::RawConnection(kept).scalar(u"select count(*) from Book where BookName = '新账簿'"_s).toInt(), 1);
     // At once, for this connection and for every other: nothing waits for a next start.
     QVERIFY(!QFile::exists(TAccessDatabase::StagedRestoreName(m_folder->dataFile())));
     QCOMPARE(TestSupport::TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), saved);
@@ -547,6 +555,8 @@ void TestBackup::serverRestoreFailsWhole()
     for (const QString &t : tables)
         QCOMPARE(TestSupport::TableRows(*m_dm, t, u"1"_s), before.value(t));
     QCOMPARE(voucherCount(m_set->target()), 5);
+    // The server kept its books, so no copy of them is left lying about.
+    QCOMPARE(QDir(m_folder->path()).entryList({u"*.before-restore-*"_s}, QDir::Files), QStringList());
 }
 
 void TestBackup::restoreFromTheProgram()
@@ -602,6 +612,10 @@ void TestBackup::restoreFromTheProgram()
         QCOMPARE(voucherCount(m_set->target()), 6);
         QVERIFY2(dm.MessageLog().last().startsWith(u"恭喜您：数据恢复成功！\r\n服务器上的账目已换成备份文件中的数据"_s),
                  qPrintable(dm.MessageLog().last()));
+        // It says where the books it replaced are kept (five vouchers then).
+        const QString kept = dm.MessageLog().last().section(u"原来的数据保存在："_s, 1).section(u"\r\n"_s, 0, 0);
+        QVERIFY2(QFile::exists(kept), qPrintable(dm.MessageLog().last()));
+        QCOMPARE(voucherCount(kept), 5);
     }
     dm.CloseConnection();
     TShareDM next(m_folder->path());

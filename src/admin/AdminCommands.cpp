@@ -257,6 +257,7 @@ int cmdRestore(const QStringList &arguments, Io &io)
         if (!dm.Maintenance()->Restore(source))
             return failure(io, dm.Maintenance()->LastError() + tr("\n没有恢复。"));
         io.out << tr("数据恢复成功：%1").arg(ServerUri::Display(args.positional.at(1))) << u'\n';
+        io.out << tr("原来的数据保存在：%1").arg(dm.Maintenance()->KeptPrevious()) << u'\n';
         return 0;
     }
     const QString file = QFileInfo(args.positional.at(1)).absoluteFilePath();

@@ -422,9 +422,12 @@ void TShareDM::CreateMaintenance()
     if (IsServer()) {
         // Backups of a server database are data files like any other, read in one snapshot.
         const QString uri = m_dataFile;
+        ServerUri::TAddress address;
+        ServerUri::Parse(uri, &address, nullptr);
         m_maintenance->SetServerCopy(
             [uri](const QString &file, QString *error) { return DataCopy::Copy(uri, file, error); },
-            [uri](const QString &file, QString *error) { return DataCopy::Copy(file, uri, error, nullptr, true); });
+            [uri](const QString &file, QString *error) { return DataCopy::Copy(file, uri, error, nullptr, true); },
+            address.database);
     }
 }
 

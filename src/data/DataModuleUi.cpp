@@ -356,7 +356,8 @@ bool TShareDM::RestoreData()
     // The users and their rights came with the backup too: the program starts again and asks
     // who is working.
     ShowMessageBox(u"恭喜您：数据恢复成功！\r\n服务器上的账目已换成备份文件中的数据，其他电脑重新启动青柚流水帐后"
-                   "即可看到。\r\n本程序现在重新启动，请重新登录。"_s,
+                   "即可看到。\r\n原来的数据保存在：%1\r\n本程序现在重新启动，请重新登录。"_s
+                       .arg(QDir::toNativeSeparators(m_maintenance->KeptPrevious())),
                    mtInformation, mbOK);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "SqlText.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -474,14 +475,42 @@ QString TAccessDatabase::PreviousDataName(const QString &dataFile, const QDateTi
     return unusedName(dataFile + u".before-restore-"_s + when.toString(u"yyyyMMdd-HHmmss"_s));
 }
 
+QString TAccessDatabase::KeptServerDataName(const QString &folder, const QString &name, const QDateTime &when)
+{
+    QString safe = name;
+    safe.replace(u'/', u'_').replace(u'\\', u'_');
+    const QString stem = QDir(folder).filePath(safe + u".before-restore-"_s + when.toString(u"yyyyMMdd-HHmmss"_s));
+    QString kept = stem + u".qy"_s;
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = stem + u'-' + QString::number(n) + u".qy"_s;
+    return kept;
+}
+
 bool TAccessDatabase::Restore(const QString &fileName)
 {
     if (m_restoreFrom) {
+        m_keptPrevious.clear();
         QString why;
-        if ((m_validator && !m_validator(fileName, &why)) || !m_restoreFrom(fileName, &why)) {
+        if (m_validator && !m_validator(fileName, &why)) {
             setLastError(why);
             return false;
         }
+        // The books being replaced are written to a data file first, as a data file's own restore
+        // keeps the file it replaces; without that copy nothing is replaced.
+        const QString kept = KeptServerDataName(QFileInfo(fileName).absolutePath(),
+                                                m_keptName.isEmpty() ? u"QYBook"_s : m_keptName,
+                                                QDateTime::currentDateTime());
+        if (m_writeCopy && !m_writeCopy(kept, &why)) {
+            setLastError(QCoreApplication::translate("TDatabase", "无法先把现有的数据保存到 %1，没有恢复：%2")
+                             .arg(QDir::toNativeSeparators(kept), why));
+            return false;
+        }
+        if (!m_restoreFrom(fileName, &why)) {
+            QFile::remove(kept); // the data it holds is still the server's, unchanged
+            setLastError(why);
+            return false;
+        }
+        m_keptPrevious = m_writeCopy ? kept : QString();
         return true;
     }
     if (m_dataSource.isEmpty()) {

@@ -26,6 +26,10 @@ private Q_SLOTS:
     void manyRowsWithNulls();
     void driverWording_data();
     void driverWording();
+    void failureAfterManyRows_data();
+    void failureAfterManyRows();
+    void severalStatements_data();
+    void severalStatements();
     void sharesTheDriversSession();
     void cancelledFromProgress();
     void progressWhileTheServerWorks();
@@ -194,6 +198,120 @@ void TestPgReader::driverWording()
     QVERIFY2(error.contains(u"QPSQL: Unable to create query"_s), qPrintable(error));
     QCOMPARE(StepPgRows(db(), sql, &error), qint64(-1));
     QCOMPARE(error, q.lastError().text());
+}
+
+void TestPgReader::failureAfterManyRows_data()
+{
+    QTest::addColumn<bool>("withProgress");
+    QTest::newRow("waiting") << false;
+    QTest::newRow("calling progress") << true;
+}
+
+// Rows taken as they arrive, then the statement fails far down: nothing of it is kept, the
+// failure reads as the driver's, and the connection is free for both readers.
+void TestPgReader::failureAfterManyRows()
+{
+    QFETCH(bool, withProgress);
+    const QString sql = u"SELECT i AS n, 'row ' || i AS label, 1 / (i - 40000) AS part"
+                        " FROM generate_series(1, 100000) AS s(i)"_s;
+    QSqlDatabase d = db();
+    QVERIFY(d.transaction()); // the failure spoils it; the driver rolls it back
+    TRecordSet rows;
+    rows.setFields({TRecordSet::Field{u"old"_s}});
+    rows.appendRow({1});
+    int calls = 0;
+    const std::function<bool()> goOn = [&calls] {
+        ++calls;
+        return true;
+    };
+    QString error;
+    bool cancelled = true;
+    QVERIFY(!ReadPgRows(d, sql, &rows, &error, withProgress ? &goOn : nullptr, &cancelled));
+    QVERIFY(!cancelled);
+    QCOMPARE(rows.recordCount(), 0);
+    QCOMPARE(rows.fieldCount(), 0);
+    QVERIFY2(error.contains(u"(22012)"_s), qPrintable(error)); // division_by_zero
+    QCOMPARE(calls > 0, withProgress);
+    QVERIFY(d.rollback());
+
+    QSqlQuery q(d);
+    QVERIFY(!q.exec(sql));
+    QCOMPARE(error, q.lastError().text());
+    QCOMPARE(StepPgRows(d, sql, &error), qint64(-1));
+    QCOMPARE(error, q.lastError().text());
+
+    QVERIFY2(ReadPgRows(d, u"SELECT i AS n FROM generate_series(1, 3) AS s(i)"_s, &rows, &error,
+                        withProgress ? &goOn : nullptr),
+             qPrintable(error));
+    QCOMPARE(rows.fieldNames(), QStringList{u"n"_s});
+    QCOMPARE(rows.recordCount(), 3);
+    QCOMPARE(rows.value(2, 0), QVariant(qlonglong(3)));
+    QVERIFY2(q.exec(u"SELECT 9"_s) && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toInt(), 9);
+}
+
+void TestPgReader::severalStatements_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QVariantList>("column"); // the first column's values, or the failure's SQLSTATE
+    QTest::addColumn<int>("changes");
+    const QVariantList none;
+    QTest::newRow("rows after a row") << u"SELECT 1 AS a; SELECT i AS b FROM generate_series(5, 7) AS s(i)"_s
+                                      << QStringList{u"b"_s} << QVariantList{5LL, 6LL, 7LL} << 3;
+    QTest::newRow("no rows after many")
+        << u"SELECT i AS a FROM generate_series(1, 20000) AS s(i); SELECT 'x' AS b, 2 AS c WHERE false"_s
+        << QStringList{u"b"_s, u"c"_s} << none << 0;
+    QTest::newRow("rows after no rows")
+        << u"SELECT 1 AS a WHERE false; SELECT 'x' || i AS b FROM generate_series(1, 2) AS s(i)"_s
+        << QStringList{u"b"_s} << QVariantList{u"x1"_s, u"x2"_s} << 2;
+    QTest::newRow("a command last")
+        << u"CREATE TEMP TABLE m (k int); SELECT i AS a FROM generate_series(1, 1000) AS s(i);"
+           " INSERT INTO m SELECT i FROM generate_series(1, 4) AS s(i)"_s
+        << QStringList() << none << 4;
+    QTest::newRow("rows after a command")
+        << u"CREATE TEMP TABLE m (k int); INSERT INTO m VALUES (3), (1); SELECT k FROM m ORDER BY k"_s
+        << QStringList{u"k"_s} << QVariantList{1LL, 3LL} << 2;
+    QTest::newRow("the second fails")
+        << u"SELECT i AS a FROM generate_series(1, 1000) AS s(i); SELECT 1 / (i - 500) AS b FROM generate_series(1, 1000) AS s(i)"_s
+        << QStringList() << QVariantList{u"22012"_s} << 0;
+    QTest::newRow("the first fails") << u"SELECT 1 / 0 AS a; SELECT 2 AS b"_s << QStringList()
+                                     << QVariantList{u"22012"_s} << 0;
+}
+
+// A text of several statements gives what its last one gives, as through the driver; a failure
+// in any of them leaves nothing.
+void TestPgReader::severalStatements()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, fields);
+    QFETCH(QVariantList, column);
+    QFETCH(int, changes);
+    const bool fails = fields.isEmpty() && !column.isEmpty();
+    const std::function<bool()> goOn = [] { return true; };
+    for (const bool withProgress : {false, true}) {
+        QSqlQuery(db()).exec(u"DROP TABLE IF EXISTS m"_s);
+        TRecordSet rows;
+        QString error;
+        int changed = -1;
+        const bool read = ReadPgRows(db(), sql, &rows, &error, withProgress ? &goOn : nullptr, nullptr, &changed);
+        if (fails) {
+            QVERIFY(!read);
+            QVERIFY2(error.contains(column.first().toString()), qPrintable(error));
+            QCOMPARE(rows.fieldCount(), 0);
+            QCOMPARE(rows.recordCount(), 0);
+            continue;
+        }
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(rows.fieldNames(), fields);
+        QCOMPARE(rows.recordCount(), column.size());
+        for (int r = 0; r < column.size(); ++r)
+            QCOMPARE(rows.value(r, 0), column.at(r));
+        QCOMPARE(changed, changes);
+    }
+    QSqlQuery(db()).exec(u"DROP TABLE IF EXISTS m"_s);
+    QString error;
+    QCOMPARE(StepPgRows(db(), sql, &error), fails ? qint64(-1) : qint64(column.size()));
 }
 
 // The reader runs in the driver's session: its transaction, its temporary tables, and a query

@@ -186,42 +186,61 @@ void appendCell(TColumnData &column, Reading how, Oid type, const char *text, in
     column.append(TRecordSet::StoredForm(driverValue(type, text, length)));
 }
 
-void fillRows(const PGresult *result, TRecordSet *rows)
+// Appends the rows of a statement to a record set as they arrive: the columns from its first
+// result, then the cells of each row in the same forms.
+class TRowSink
 {
-    const int columns = PQnfields(result);
-    const int count = PQntuples(result);
-    QList<TRecordSet::Field> fields;
-    fields.reserve(columns);
-    std::vector<Reading> how(std::size_t(columns), Reading::Text);
-    std::vector<Oid> types(std::size_t(columns), 0);
-    for (int c = 0; c < columns; ++c) {
-        types[std::size_t(c)] = PQftype(result, c);
-        how[std::size_t(c)] = readingOf(types[std::size_t(c)]);
-        fields.append(TRecordSet::Field{QString::fromUtf8(PQfname(result, c)),
-                                        TRecordSet::StoredType(driverType(types[std::size_t(c)])), false});
-    }
-    rows->setFields(fields);
-    for (int c = 0; c < columns; ++c) {
-        const Reading h = how[std::size_t(c)];
-        const TColumnData::Kind kind = h == Reading::Integer || h == Reading::Boolean ? TColumnData::Integer
-                                       : h == Reading::Real                             ? TColumnData::Real
-                                                                                        : TColumnData::Text;
-        rows->column(c).reserve(std::size_t(count), kind);
-    }
-    // Row by row, in the order the result holds them: a row's cells lie together there.
-    for (int r = 0; r < count; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            TColumnData &column = rows->column(c);
-            if (PQgetisnull(result, r, c))
-                column.appendNull();
-            else
-                appendCell(column, how[std::size_t(c)], types[std::size_t(c)], PQgetvalue(result, r, c),
-                           PQgetlength(result, r, c));
+public:
+    explicit TRowSink(TRecordSet *rows) : m_rows(rows) {}
+
+    // One result of a statement: a row of it, or its end (with the rows it held, if any). A row
+    // after an end starts the next statement, which replaces what the earlier one gave.
+    void take(const PGresult *result, bool last)
+    {
+        if (!m_open)
+            begin(result);
+        const int columns = PQnfields(result);
+        const int count = PQntuples(result);
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                TColumnData &column = m_rows->column(c);
+                if (PQgetisnull(result, r, c))
+                    column.appendNull();
+                else
+                    appendCell(column, m_how[std::size_t(c)], m_types[std::size_t(c)], PQgetvalue(result, r, c),
+                               PQgetlength(result, r, c));
+            }
+            m_rows->endRow();
         }
-        rows->endRow();
+        if (last) {
+            m_rows->finishAppending();
+            m_open = false;
+        }
     }
-    rows->finishAppending();
-}
+
+private:
+    void begin(const PGresult *result)
+    {
+        const int columns = PQnfields(result);
+        QList<TRecordSet::Field> fields;
+        fields.reserve(columns);
+        m_how.assign(std::size_t(columns), Reading::Text);
+        m_types.assign(std::size_t(columns), 0);
+        for (int c = 0; c < columns; ++c) {
+            m_types[std::size_t(c)] = PQftype(result, c);
+            m_how[std::size_t(c)] = readingOf(m_types[std::size_t(c)]);
+            fields.append(TRecordSet::Field{QString::fromUtf8(PQfname(result, c)),
+                                            TRecordSet::StoredType(driverType(m_types[std::size_t(c)])), false});
+        }
+        m_rows->setFields(fields);
+        m_open = true;
+    }
+
+    TRecordSet *m_rows;
+    std::vector<Reading> m_how;
+    std::vector<Oid> m_types;
+    bool m_open = false;
+};
 
 // The driver's wording of a failure: the server's message, its SQLSTATE, then what failed.
 QString driverError(PGconn *conn, const PGresult *result, const QString &what)
@@ -244,39 +263,69 @@ void cancelRunning(PGconn *conn)
     PQfreeCancel(cancel);
 }
 
-// Waits for the server while calling `progress`; cancels the statement when it says stop. True
-// when it did.
-bool waitCalling(PGconn *conn, const std::function<bool()> &progress)
+// How a statement's results went: stopped by the progress handler, or the first failure.
+struct TOutcome
 {
     bool stopped = false;
+    bool failed = false;
+    QString failure;
+    int changes = 0;
+};
+
+// Reads the statement's results one by one as they arrive (a row at a time in single-row mode)
+// until the connection is free again, handing each to `take` with whether it ends a statement.
+// `progress`, when given, is called every few milliseconds, while the server works and while
+// rows stream in; when it says stop the statement is cancelled. After a stop or a failure the
+// rest is read and dropped, so the connection is clean for the next statement.
+template<typename Take>
+TOutcome streamResults(PGconn *conn, const std::function<bool()> *progress, Take &&take)
+{
+    TOutcome out;
+    const bool calling = progress && *progress;
     const int socket = PQsocket(conn);
-    while (PQisBusy(conn)) {
-        if (!stopped && !progress()) {
-            stopped = true;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextCall = 0;
+    const auto tick = [&] {
+        if (out.stopped || clock.elapsed() < nextCall)
+            return;
+        nextCall = clock.elapsed() + kTickMs;
+        if (!(*progress)()) {
+            out.stopped = true;
             cancelRunning(conn);
         }
-        pollfd wait{socket, POLLIN, 0};
-        if (::poll(&wait, 1, kTickMs) < 0 && errno != EINTR)
+    };
+    for (unsigned seen = 0;; ++seen) {
+        if (calling) {
+            // Rows already buffered come without waiting: look at the clock every so many.
+            if (seen % 64 == 0)
+                tick();
+            while (PQisBusy(conn)) {
+                tick();
+                pollfd wait{socket, POLLIN, 0};
+                if (::poll(&wait, 1, kTickMs) < 0 && errno != EINTR)
+                    break;
+                if (!PQconsumeInput(conn))
+                    break; // the connection failed: PQgetResult tells
+            }
+        }
+        const Result result(PQgetResult(conn));
+        if (!result)
             break;
-        if (!PQconsumeInput(conn))
-            break; // the connection failed: PQgetResult tells
-    }
-    return stopped;
-}
-
-// Takes every result of the statement until the connection is free again; the last one that
-// succeeded, or null with the first failure in *failure.
-Result collectResults(PGconn *conn, QString *failure)
-{
-    Result last;
-    bool failed = false;
-    while (PGresult *next = PQgetResult(conn)) {
-        Result r(next);
-        switch (PQresultStatus(next)) {
+        PGresult *r = result.get();
+        const bool taking = !out.stopped && !out.failed;
+        switch (PQresultStatus(r)) {
+        case PGRES_SINGLE_TUPLE:
+            if (taking)
+                take(r, false);
+            break;
         case PGRES_TUPLES_OK:
         case PGRES_COMMAND_OK:
         case PGRES_EMPTY_QUERY:
-            last = std::move(r);
+            if (taking) {
+                take(r, true);
+                out.changes = QByteArray(PQcmdTuples(r)).toInt();
+            }
             break;
         case PGRES_COPY_OUT: {
             char *buffer = nullptr;
@@ -288,16 +337,14 @@ Result collectResults(PGconn *conn, QString *failure)
             PQputCopyEnd(conn, "no data from this program");
             break;
         default:
-            if (!failed) {
-                failed = true;
-                *failure = driverError(conn, next, u"Unable to create query"_s);
+            if (!out.failed) {
+                out.failed = true;
+                out.failure = driverError(conn, r, u"Unable to create query"_s);
             }
             break;
         }
     }
-    if (failed)
-        last.reset();
-    return last;
+    return out;
 }
 
 bool sendStatement(PGconn *conn, const QString &sql, QString *error)
@@ -305,8 +352,11 @@ bool sendStatement(PGconn *conn, const QString &sql, QString *error)
     // What a query of the driver left unread goes, as the driver's own next statement does.
     while (PGresult *stale = PQgetResult(conn))
         PQclear(stale);
-    if (PQsendQuery(conn, sql.toUtf8().constData()))
+    if (PQsendQuery(conn, sql.toUtf8().constData())) {
+        // Rows one at a time as they arrive: only one row's result lives beside the record set.
+        PQsetSingleRowMode(conn);
         return true;
+    }
     if (error)
         *error = driverError(conn, nullptr, u"Unable to send query"_s);
     return false;
@@ -335,25 +385,19 @@ bool ReadPgRows(const QSqlDatabase &db, const QString &sql, TRecordSet *rows, QS
     }
     if (!sendStatement(conn, sql, error))
         return false;
-    const bool stopped = progress && *progress && waitCalling(conn, *progress);
-    QString failure;
-    Result result = collectResults(conn, &failure);
-    if (stopped) {
-        // Whatever the server managed before the cancel arrived, the person asked for nothing.
+    TRowSink sink(rows);
+    const TOutcome out = streamResults(conn, progress, [&sink](const PGresult *r, bool last) { sink.take(r, last); });
+    if (out.stopped || out.failed) {
+        // Nothing half read: whatever came before a failure, or before the cancel arrived, goes.
+        rows->clear();
         if (cancelled)
-            *cancelled = true;
+            *cancelled = out.stopped;
         if (error)
-            *error = failure.isEmpty() ? driverError(conn, nullptr, u"Unable to create query"_s) : failure;
-        return false;
-    }
-    if (!result) {
-        if (error)
-            *error = failure.isEmpty() ? driverError(conn, nullptr, u"Unable to create query"_s) : failure;
+            *error = out.failure.isEmpty() ? driverError(conn, nullptr, u"Unable to create query"_s) : out.failure;
         return false;
     }
     if (changes)
-        *changes = QByteArray(PQcmdTuples(result.get())).toInt();
-    fillRows(result.get(), rows);
+        *changes = out.changes;
     return true;
 }
 
@@ -367,22 +411,29 @@ qint64 StepPgRows(const QSqlDatabase &db, const QString &sql, QString *error)
     }
     if (!sendStatement(conn, sql, error))
         return -1;
-    QString failure;
-    const Result result = collectResults(conn, &failure);
-    if (!result) {
-        if (error)
-            *error = failure;
-        return -1;
-    }
-    const int rows = PQntuples(result.get());
-    const int columns = PQnfields(result.get());
+    // Read the way ReadPgRows reads, a row at a time, so the comparison is fair.
+    qint64 rows = 0;
+    bool open = false;
     // Something the compiler cannot prove unused, so every cell is really touched.
     volatile quint64 sink = 0;
-    for (int r = 0; r < rows; ++r) {
-        quint64 seen = 0;
-        for (int c = 0; c < columns; ++c)
-            seen += quint64(PQgetlength(result.get(), r, c)) + quint64(PQgetvalue(result.get(), r, c)[0]);
-        sink = sink + seen;
+    const TOutcome out = streamResults(conn, nullptr, [&](const PGresult *r, bool last) {
+        if (!open)
+            rows = 0; // a later statement's rows replace an earlier one's
+        open = !last;
+        const int count = PQntuples(r);
+        const int columns = PQnfields(r);
+        for (int row = 0; row < count; ++row) {
+            quint64 seen = 0;
+            for (int c = 0; c < columns; ++c)
+                seen += quint64(PQgetlength(r, row, c)) + quint64(PQgetvalue(r, row, c)[0]);
+            sink = sink + seen;
+        }
+        rows += count;
+    });
+    if (out.failed) {
+        if (error)
+            *error = out.failure;
+        return -1;
     }
     return rows;
 }

@@ -1,3 +1,4 @@
+#include "DataCopy.h"
 #include "DataModule.h"
 #include "Schema.h"
 #include "TestSupport.h"
@@ -23,6 +24,7 @@ class TestAdmin : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void usage_data();
     void usage();
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void benchJson();
     void exportMoney_data();
     void exportMoney();
+    void migrate();
+    void serverBackupAndRestore();
     void printPdf_data();
     void printPdf();
     void printPdfTemplateProblems();
@@ -71,21 +75,36 @@ private:
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
-    // The folder's data file with the fixture rows; empty when it could not be made.
+    // The data set with the fixture rows (a file, or a server database); empty when it could
+    // not be made.
     QString fixtureFile() const
     {
         QString error;
-        const std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_folder, false, &error);
+        const std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_set, false, &error);
         if (!dm)
             qWarning("%s", qPrintable(error));
-        return dm ? m_folder->dataFile() : QString();
+        return dm ? m_set->target() : QString();
     }
-    std::unique_ptr<TProgramFolder> m_folder;
+    // For what only a data file has (its folder, journal, lock, backups) or what does not touch
+    // the data.
+    bool fileOnly()
+    {
+        return !m_set->isServer();
+    }
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TProgramFolder *m_folder = nullptr;
 };
+
+#define FILE_ONLY()                                                                                                    \
+    if (!fileOnly())                                                                                                   \
+        QSKIP("the same on either engine, or a data file's own");
 
 void TestAdmin::init()
 {
-    m_folder = std::make_unique<TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QVERIFY(m_folder->isValid());
 }
 
@@ -119,6 +138,7 @@ void TestAdmin::usage_data()
 
 void TestAdmin::usage()
 {
+    FILE_ONLY();
     QFETCH(QStringList, arguments);
     const auto r = RunAdmin(arguments);
     QCOMPARE(r.exitCode, 2);
@@ -128,6 +148,7 @@ void TestAdmin::usage()
 
 void TestAdmin::initAndCheck()
 {
+    FILE_ONLY();
     const QString file = m_folder->filePath(u"新账.qy"_s);
     auto r = RunAdmin({u"init"_s, file});
     QCOMPARE(r.exitCode, 0);
@@ -172,6 +193,7 @@ void TestAdmin::checkRefusals_data()
 
 void TestAdmin::checkRefusals()
 {
+    FILE_ONLY();
     QFETCH(QString, statement);
     QFETCH(int, exitCode);
     QFETCH(QString, says);
@@ -187,6 +209,7 @@ void TestAdmin::checkRefusals()
 
 void TestAdmin::checkRecoversHotJournal()
 {
+    FILE_ONLY();
     QString error;
     std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_folder, false, &error);
     QVERIFY2(dm, qPrintable(error));
@@ -208,6 +231,7 @@ void TestAdmin::checkRecoversHotJournal()
 
 void TestAdmin::checkBusyFile()
 {
+    FILE_ONLY();
     // Another program holds the write lock for longer than the check waits (5 s).
     QVERIFY(m_folder->createDataFile());
     TestSupport::RawConnection other(m_folder->dataFile());
@@ -223,8 +247,8 @@ void TestAdmin::checkBusyFile()
 
 void TestAdmin::passwd()
 {
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
+    QVERIFY(m_set->create());
+    const QString file = m_set->target();
     const auto storedKey = [&] {
         TShareDM dm;
         dm.OpenDataFile(file);
@@ -300,8 +324,8 @@ void TestAdmin::userCommands()
     QFETCH(int, exitCode);
     QFETCH(QString, says);
     QFETCH(QString, listed);
-    QVERIFY(m_folder->createDataFile());
-    const QString file = m_folder->dataFile();
+    QVERIFY(m_set->create());
+    const QString file = m_set->target();
     auto r = RunAdmin({u"user"_s, u"add"_s, file, u"会计"_s, u"110100"_s, u"--password-stdin"_s}, "kj'1\n");
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, u"用户【会计】添加成功！\n"_s);
@@ -332,10 +356,10 @@ void TestAdmin::userCommands()
 void TestAdmin::listCommands()
 {
     QString error;
-    std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(dm, qPrintable(error));
     dm.reset();
-    const QString file = m_folder->dataFile();
+    const QString file = m_set->target();
     const auto list = [&](const QStringList &arguments) {
         return RunAdmin(QStringList{u"list"_s, arguments.first(), file} + arguments.mid(1));
     };
@@ -387,6 +411,7 @@ void TestAdmin::listCommands()
 
 void TestAdmin::backup()
 {
+    FILE_ONLY();
     QVERIFY(m_folder->createDataFile());
     const QString dir = m_folder->filePath(u"备份"_s);
     QVERIFY(QDir().mkpath(dir));
@@ -409,6 +434,7 @@ void TestAdmin::backup()
 
 void TestAdmin::restore()
 {
+    FILE_ONLY();
     QVERIFY(m_folder->createDataFile());
     const QString file = m_folder->dataFile();
     const QString backup = m_folder->filePath(u"backup.qy"_s);
@@ -486,6 +512,7 @@ void TestAdmin::restore()
 
 void TestAdmin::restoreIntoReadOnlyFolder()
 {
+    FILE_ONLY();
     // No lock file can be made beside the data file: told as such, not as "in use".
     QVERIFY(m_folder->createDataFile());
     const QString backup = m_folder->filePath(u"backup.qy"_s);
@@ -521,6 +548,7 @@ void TestAdmin::restoreIntoReadOnlyFolder()
 
 void TestAdmin::demo()
 {
+    FILE_ONLY();
     const QString a = m_folder->filePath(u"a.qy"_s);
     const QString b = m_folder->filePath(u"b.qy"_s);
     const QStringList options{u"--vouchers"_s, u"2000"_s, u"--seed"_s, u"42"_s, u"--end"_s, u"2024-06-30"_s};
@@ -686,11 +714,15 @@ void TestAdmin::reportSettlements()
 
 void TestAdmin::getPayFiguresOnDemoData()
 {
-    const QString file = m_folder->filePath(u"demo.qy"_s);
-    QCOMPARE(RunAdmin({u"demo"_s, file, u"--vouchers"_s, u"3000"_s, u"--getpays"_s, u"400"_s, u"--seed"_s, u"7"_s,
+    const QString demo = m_folder->filePath(u"demo.qy"_s);
+    QCOMPARE(RunAdmin({u"demo"_s, demo, u"--vouchers"_s, u"3000"_s, u"--getpays"_s, u"400"_s, u"--seed"_s, u"7"_s,
                        u"--end"_s, u"2024-06-30"_s})
                  .exitCode,
              0);
+    // On a server: the same data copied there.
+    const QString file = m_set->isServer() ? m_set->target() : demo;
+    if (m_set->isServer())
+        QCOMPARE(RunAdmin({u"migrate"_s, demo, file}).exitCode, 0);
     // The rows as they are stored, worked out by hand.
     struct Voucher
     {
@@ -808,6 +840,7 @@ void TestAdmin::getPayFiguresOnDemoData()
 
 void TestAdmin::calendar()
 {
+    FILE_ONLY();
     auto r = RunAdmin({u"calendar"_s, u"2009-01-20"_s, u"2009-01-21"_s});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, u"2009-01-20\t大寒\t戊子牛年\n2009-01-21\t廿六\t戊子牛年\n"_s);
@@ -823,8 +856,12 @@ void TestAdmin::calendar()
 
 void TestAdmin::bench()
 {
-    const QString file = m_folder->filePath(u"bench.qy"_s);
-    QCOMPARE(RunAdmin({u"demo"_s, file, u"--vouchers"_s, u"3000"_s, u"--end"_s, u"2024-06-30"_s}).exitCode, 0);
+    const QString demo = m_folder->filePath(u"bench.qy"_s);
+    QCOMPARE(RunAdmin({u"demo"_s, demo, u"--vouchers"_s, u"3000"_s, u"--end"_s, u"2024-06-30"_s}).exitCode, 0);
+    // On a server: the same data copied there.
+    const QString file = m_set->isServer() ? m_set->target() : demo;
+    if (m_set->isServer())
+        QCOMPARE(RunAdmin({u"migrate"_s, demo, file}).exitCode, 0);
     auto r = RunAdmin({u"bench"_s, file, u"--runs"_s, u"1"_s});
     QCOMPARE(r.exitCode, 0);
     for (const QString &line : {u"收支单据报表，全部单据"_s, u"收支单据报表，一天的单据"_s, u"账簿总览"_s,
@@ -833,6 +870,7 @@ void TestAdmin::bench()
                                 u"结算列表，无审查权的用户"_s})
         QVERIFY2(r.out.contains(line), qPrintable(r.out));
     QVERIFY(r.out.contains(u"日期：2024-06-30"_s));
+    QVERIFY(r.out.contains(m_set->isServer() ? u"服务器一栏"_s : u"SQLite 一栏"_s));
     r = RunAdmin({u"bench"_s, file, u"--sql"_s, u"select * from Nowhere"_s});
     QCOMPARE(r.exitCode, 1);
 }
@@ -841,6 +879,7 @@ void TestAdmin::bench()
 // statements' cases beside the raw SQLite figure.
 void TestAdmin::benchJson()
 {
+    FILE_ONLY();
     const QString file = m_folder->filePath(u"bench.qy"_s);
     QCOMPARE(RunAdmin({u"demo"_s, file, u"--vouchers"_s, u"2000"_s, u"--end"_s, u"2024-06-30"_s}).exitCode, 0);
     const auto r = RunAdmin({u"bench"_s, file, u"--runs"_s, u"3"_s, u"--json"_s});
@@ -923,6 +962,116 @@ void TestAdmin::exportMoney()
     QVERIFY(sheet.contains(u"<dimension ref=\"A1:L%1\"/>"_s.arg(rows + 1)));
     for (const QString &title : {u"单据编号"_s, u"累计"_s, u"备注"_s})
         QVERIFY2(sheet.contains(title), qPrintable(title));
+}
+
+// A whole data set copied to the other engine and back shows the same reports everywhere.
+void TestAdmin::migrate()
+{
+    const QString demo = m_folder->filePath(u"demo.qy"_s);
+    QCOMPARE(RunAdmin({u"demo"_s, demo, u"--vouchers"_s, u"800"_s, u"--getpays"_s, u"80"_s, u"--seed"_s, u"5"_s, u"--end"_s,
+                 u"2024-06-30"_s})
+                 .exitCode,
+        0);
+    // On the server, into the empty database made for the test; else into another file.
+    const QString copy = m_set->isServer() ? m_set->target() : m_folder->filePath(u"copy.qy"_s);
+    const QString back = m_folder->filePath(u"back.qy"_s);
+    auto r = RunAdmin({u"migrate"_s, demo, copy});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"MoneyRecord：800 行"_s), qPrintable(r.out));
+    r = RunAdmin({u"migrate"_s, copy, back});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(RunAdmin({u"check"_s, copy}).exitCode, 0);
+
+    const QList<QStringList> reports = {
+        {u"money"_s},
+        {u"money"_s, u"--user"_s, u"出纳"_s, u"--date"_s, u" and MoneyDate between #2024-03-01# and #2024-03-31#"_s},
+        {u"getpay"_s},
+        {u"books"_s, u"--date"_s, u"2023-12-31"_s},
+        {u"summary"_s, u"--date"_s, u"2024-05-15"_s},
+        {u"stats"_s, u"--type"_s, u"3"_s, u"--group"_s, u",MoneyBook"_s},
+        {u"stats"_s, u"--type"_s, u"0"_s, u"--group"_s, u",MoneyReason,MoneyUser"_s},
+    };
+    for (const QStringList &report : reports) {
+        const auto run = [&](const QString &file) {
+            return RunAdmin(QStringList{u"report"_s, report.first(), file} + report.mid(1));
+        };
+        const auto original = run(demo);
+        QCOMPARE(original.exitCode, 0);
+        QVERIFY(original.out.count(u'\n') > 1);
+        for (const QString &other : {copy, back}) {
+            const auto same = run(other);
+            QVERIFY2(same.exitCode == 0, qPrintable(same.err));
+            QVERIFY2(same.out == original.out, qPrintable(report.join(u' ') + u"\n"_s + same.out.left(2000)));
+        }
+    }
+    // Keys continue after the copied ones: a new voucher gets the next index.
+    r = RunAdmin({u"sql"_s, copy,
+        u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) values ('NEW1', '财务收入',"
+        " #2024-07-01#, null, 1)"_s});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = RunAdmin({u"sql"_s, copy, u"select max(MoneyIndex) as m from MoneyRecord"_s});
+    QCOMPARE(r.out, u"m\n801\n"_s);
+    // The totals' triggers the copy set aside are back in place (and enabled, on a server).
+    r = RunAdmin({u"check"_s, copy});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.startsWith(m_set->isServer() ? u"数据库正常："_s : u"数据文件正常："_s), qPrintable(r.out));
+
+    // A target that holds data is never touched; a missing source is told.
+    r = RunAdmin({u"migrate"_s, demo, copy});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(m_set->isServer() ? u"已经有数据表"_s : u"已经存在"_s));
+    r = RunAdmin({u"migrate"_s, m_folder->filePath(u"none.qy"_s), m_folder->filePath(u"x.qy"_s)});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(!QFile::exists(m_folder->filePath(u"x.qy"_s)));
+}
+
+// A server database backs up into a data file (in one snapshot), also through the automatic ring,
+// and is restored from one at once.
+void TestAdmin::serverBackupAndRestore()
+{
+    if (fileOnly())
+        QSKIP("a data file's backups and restores are tested by backup and restore");
+    const QString uri = fixtureFile();
+    QVERIFY(!uri.isEmpty());
+    const QString backup = m_folder->filePath(u"备份.qy"_s);
+    auto r = RunAdmin({u"backup"_s, uri, backup});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(RunAdmin({u"check"_s, backup}).exitCode, 0);
+    const QString report = RunAdmin({u"report"_s, u"money"_s, uri}).out;
+    QCOMPARE(RunAdmin({u"report"_s, u"money"_s, backup}).out, report);
+
+    // Changed after the backup, then restored: the backup's rows, keys and totals again.
+    QCOMPARE(RunAdmin({u"sql"_s, uri, u"delete from MoneyRecord where MoneyIndex in (1,3)"_s}).exitCode, 0);
+    QCOMPARE(RunAdmin({u"sql"_s, uri, u"update Book set BookName='新名' where BookName='现金2'"_s}).exitCode, 0);
+    QVERIFY(RunAdmin({u"report"_s, u"money"_s, uri}).out != report);
+    const QString changed = RunAdmin({u"report"_s, u"money"_s, uri}).out;
+    r = RunAdmin({u"restore"_s, backup, uri});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(RunAdmin({u"report"_s, u"money"_s, uri}).out, report);
+    // The rows it replaced are kept in a data file, and said where.
+    const QString kept = r.out.section(u"原来的数据保存在："_s, 1).trimmed();
+    QVERIFY2(QFile::exists(kept), qPrintable(r.out));
+    QCOMPARE(RunAdmin({u"report"_s, u"money"_s, kept}).out, changed);
+    QString error;
+    QVERIFY2(DataCopy::Differences(backup, uri, &error).isEmpty(), qPrintable(error));
+    // Something that is not a data file is refused and changes nothing.
+    QFile junk(m_folder->filePath(u"junk.qy"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    r = RunAdmin({u"restore"_s, junk.fileName(), uri});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(RunAdmin({u"report"_s, u"money"_s, uri}).out, report);
+
+    // The automatic ring of a program working on the server.
+    TShareDM dm(m_folder->path());
+    QVERIFY2(dm.OpenDataFile(uri, false, &error), qPrintable(error));
+    dm.CreateMaintenance();
+    dm.Maintenance()->BackupDirectory = m_folder->filePath(u"ring"_s);
+    const QString written = dm.Maintenance()->RunAutoBackup();
+    QVERIFY2(!written.isEmpty(), qPrintable(dm.Maintenance()->LastError()));
+    QVERIFY(Schema::IsDataFile(written, &error));
+    QVERIFY(DataCopy::Differences(written, uri, &error).isEmpty());
 }
 
 void TestAdmin::printPdf_data()

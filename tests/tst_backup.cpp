@@ -1,17 +1,24 @@
 #include "DataModule.h"
+#include "LoginForm.h"
+#include "MainForm.h"
 #include "Schema.h"
 #include "TestSupport.h"
+#include "TestSupportGui.h"
 #include "xUtils.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using TestSupport::TDataSet;
 using TestSupport::TProgramFolder;
 
 namespace {
@@ -32,13 +39,21 @@ QStringList backupFiles(const QString &dir)
     return QDir(dir).entryList({u"*.qy"_s}, QDir::Files, QDir::Name);
 }
 
+// A data file staged for the next start and the locks that guard it exist only for a data file:
+// a server database is replaced at once, in one transaction, and several PCs use it together.
+#define FILE_ONLY(why)                                                                                                 \
+    if (TestSupport::OnServer())                                                                                       \
+        QSKIP("data file only: " why);
+
 } // namespace
 
 class TestBackup : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
+    void cleanup();
     void manualBackup();
     void backupRefusals();
     void ring();
@@ -55,9 +70,13 @@ private Q_SLOTS:
     void restoreRefusals();
     void stagedFileCheckedAgain();
     void staleTemporaries();
+    void serverRestoreIsAtOnce();
+    void serverRestoreFailsWhole();
+    void restoreFromTheProgram();
 
 private:
-    std::unique_ptr<TProgramFolder> m_folder;
+    std::unique_ptr<TDataSet> m_set;
+    const TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
 };
 
@@ -65,17 +84,27 @@ void TestBackup::init()
 {
     TestSupport::ResetSettings();
     m_dm.reset();
-    m_folder = std::make_unique<TProgramFolder>();
+    m_set = std::make_unique<TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, true, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, true, &error);
     QVERIFY2(m_dm, qPrintable(error));
     m_dm->CreateMaintenance();
+}
+
+void TestBackup::cleanup()
+{
+    m_dm.reset();
+    m_set.reset();
 }
 
 void TestBackup::manualBackup()
 {
     TAccessDatabase *m = m_dm->Maintenance();
-    QCOMPARE(QFileInfo(m->DataSource()).canonicalFilePath(), QFileInfo(m_folder->dataFile()).canonicalFilePath());
+    if (!m_set->isServer())
+        QCOMPARE(QFileInfo(m->DataSource()).canonicalFilePath(), QFileInfo(m_folder->dataFile()).canonicalFilePath());
     QCOMPARE(m->AutoExt, u".qy"_s);
     const QString target = m_folder->filePath(u"copy.qy"_s);
     QVERIFY2(m->Backup(target), qPrintable(m->LastError()));
@@ -86,7 +115,9 @@ void TestBackup::manualBackup()
     m_dm->ExecSQL(u"delete from MoneyRecord where MoneyGetPay is null"_s);
     QVERIFY2(m->Backup(target), qPrintable(m->LastError()));
     QCOMPARE(voucherCount(target), 3);
-    QCOMPARE(backupFiles(m_folder->path()), (QStringList{u"QYBook.qy"_s, u"copy.qy"_s})); // no temporaries left
+    // No temporaries left.
+    QCOMPARE(backupFiles(m_folder->path()),
+             m_set->isServer() ? QStringList{u"copy.qy"_s} : (QStringList{u"QYBook.qy"_s, u"copy.qy"_s}));
     QCOMPARE(TShareDM::ProposedBackupName(QDate(2024, 1, 5)), u"青柚流水帐备份2024-01-05"_s);
 }
 
@@ -100,8 +131,10 @@ void TestBackup::backupRefusals()
     plain.close();
     QVERIFY(!m->Backup(m_folder->filePath(u"plain.txt/x.qy"_s)));
     // Never over the live data file.
-    QVERIFY(!m->Backup(m_folder->dataFile()));
-    QCOMPARE(voucherCount(m_folder->dataFile()), 6);
+    if (!m_set->isServer()) {
+        QVERIFY(!m->Backup(m_folder->dataFile()));
+        QCOMPARE(voucherCount(m_folder->dataFile()), 6);
+    }
 }
 
 void TestBackup::ring()
@@ -152,7 +185,15 @@ void TestBackup::failedBackupKeepsSlot()
     m->AutoNumber = 1;
     const QString first = m->RunAutoBackup();
     QVERIFY(QFile::exists(first));
-    m_dm->CloseConnection(); // the next copy cannot be made
+    // The next copy cannot be made. A server's copy reads over a connection of its own: there
+    // the folder cannot be made instead (a plain file stands in its way).
+    if (m_set->isServer()) {
+        QFile blocker(m_folder->filePath(u"plain"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        m->BackupDirectory = blocker.fileName() + u"/ring"_s;
+    } else {
+        m_dm->CloseConnection();
+    }
     QTest::qWait(1100);      // a new time stamp
     QCOMPARE(m->RunAutoBackup(), QString());
     QVERIFY2(QFile::exists(first), "a failed run must not cost the slot's previous backup");
@@ -231,6 +272,7 @@ void TestBackup::automaticBackupAtExit()
 
 void TestBackup::restoreIsStaged()
 {
+    FILE_ONLY("a restore is staged for the next start")
     TAccessDatabase *m = m_dm->Maintenance();
     const QString backup = m_folder->filePath(u"backup.qy"_s);
     QVERIFY(m->Backup(backup));
@@ -266,6 +308,7 @@ void TestBackup::restoreIsStaged()
 
 void TestBackup::restoreWaitsForTheLock()
 {
+    FILE_ONLY("the staged restore waits for the lock of the data file")
     // A copy of the program runs on the data file; a second copy starts with a restore staged.
     TAccessDatabase *m = m_dm->Maintenance();
     const QString backup = m_folder->filePath(u"backup.qy"_s);
@@ -294,6 +337,7 @@ void TestBackup::restoreWaitsForTheLock()
 
 void TestBackup::restoreWaitsForOtherPrograms()
 {
+    FILE_ONLY("the staged restore waits for other programs to let go of the file")
     TAccessDatabase *m = m_dm->Maintenance();
     const QString backup = m_folder->filePath(u"backup.qy"_s);
     QVERIFY(m->Backup(backup));
@@ -330,6 +374,7 @@ void TestBackup::restoreWaitsForOtherPrograms()
 
 void TestBackup::everyReplacedFileKept()
 {
+    FILE_ONLY("the replaced data file is kept beside it")
     // Two restores in the same second: both replaced files stay, each under its own name.
     TAccessDatabase *m = m_dm->Maintenance();
     const QString backup = m_folder->filePath(u"backup.qy"_s);
@@ -380,11 +425,12 @@ void TestBackup::restoreRefusals()
     QVERIFY(!m->Restore(m_folder->filePath(u"missing.qy"_s)));
     QVERIFY(!m->Restore(m_folder->dataFile()));
     QVERIFY(!QFile::exists(staged));
-    QCOMPARE(voucherCount(m_folder->dataFile()), 6);
+    QCOMPARE(voucherCount(m_set->target()), 6);
 }
 
 void TestBackup::stagedFileCheckedAgain()
 {
+    FILE_ONLY("the staged file is checked again at the next start")
     // A staged file damaged before the next start is set aside; the data file stays.
     const QString staged = TAccessDatabase::StagedRestoreName(m_folder->dataFile());
     QFile f(staged);
@@ -440,5 +486,146 @@ void TestBackup::staleTemporaries()
     QCOMPARE(left, QStringList{u"a.qy"_s});
 }
 
-QTEST_GUILESS_MAIN(TestBackup)
+void TestBackup::serverRestoreIsAtOnce()
+{
+    if (!m_set->isServer())
+        QSKIP("a data file's restore is staged for the next start (restoreIsStaged)");
+    TAccessDatabase *m = m_dm->Maintenance();
+    QVERIFY(m->RestoresAtOnce());
+    const QString backup = m_folder->filePath(u"backup.qy"_s);
+    QVERIFY2(m->Backup(backup), qPrintable(m->LastError()));
+    const QList<QStringList> saved = TestSupport::TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
+    QCOMPARE(m_dm->ExecSQL(u"delete from MoneyRecord"_s), 6);
+    QCOMPARE(m_dm->ExecSQL(u"insert into Book (BookName, BookKind, BookAdmin) values ('新账簿', '现金', '管理员')"_s), 1);
+
+    QVERIFY2(m->Restore(backup), qPrintable(m->LastError()));
+    // What it replaced is kept beside the backup, as a data file with the books as they were.
+    const QString kept = m->KeptPrevious();
+    QVERIFY2(QFileInfo(kept).fileName().contains(u".before-restore-"_s) && kept.endsWith(u".qy"_s), qPrintable(kept));
+    QCOMPARE(QFileInfo(kept).absolutePath(), QFileInfo(backup).absolutePath());
+    QVERIFY(Schema::IsDataFile(kept, nullptr));
+    QCOMPARE(voucherCount(kept), 0);
+    QCOMPARE(TestSupport::RawConnection(kept).scalar(u"select count(*) from Book where BookName = '新账簿'"_s).toInt(), 1);
+    // At once, for this connection and for every other: nothing waits for a next start.
+    QVERIFY(!QFile::exists(TAccessDatabase::StagedRestoreName(m_folder->dataFile())));
+    QCOMPARE(TestSupport::TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s), saved);
+    QCOMPARE(voucherCount(m_set->target()), 6);
+    TQuery q;
+    m_dm->OpenQuery(q, u"select count(*) as n from Book where BookName='新账簿'"_s);
+    QCOMPARE(q.fieldValue(u"n"_s).toInt(), 0);
+    // New vouchers are numbered after the restored ones.
+    QCOMPARE(m_dm->ExecSQL(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum)"
+                           " values ('SZ-20090107001', '财务收入', '2009-01-07', '现金', 5)"_s),
+             1);
+    m_dm->OpenQuery(q, u"select MoneyIndex from MoneyRecord where MoneySerial='SZ-20090107001'"_s);
+    QCOMPARE(q.fieldValue(u"MoneyIndex"_s).toInt(), 7);
+}
+
+void TestBackup::serverRestoreFailsWhole()
+{
+    if (!m_set->isServer())
+        QSKIP("a data file's restore is a whole file put in place by a rename (restoreWaitsForTheLock)");
+    TAccessDatabase *m = m_dm->Maintenance();
+    const QString backup = m_folder->filePath(u"backup.qy"_s);
+    QVERIFY2(m->Backup(backup), qPrintable(m->LastError()));
+    {
+        // A backup the server cannot take in full: a text with a NUL character in the vouchers,
+        // after the books and the receivables went in.
+        TestSupport::RawConnection raw(backup);
+        QString error;
+        QVERIFY2(raw.exec(u"update MoneyRecord set MoneyRemark = 'a' || char(0) || 'b' where MoneyIndex = 5"_s, &error),
+                 qPrintable(error));
+    }
+    QVERIFY(Schema::IsDataFile(backup, nullptr));
+    QCOMPARE(m_dm->ExecSQL(u"delete from MoneyRecord where MoneyIndex = 1"_s), 1);
+    QMap<QString, QList<QStringList>> before;
+    const QStringList tables{u"Book"_s, u"GetPayRecord"_s, u"MoneyRecord"_s, u"LoginUser"_s, u"Parameter"_s};
+    for (const QString &t : tables)
+        before.insert(t, TestSupport::TableRows(*m_dm, t, u"1"_s));
+
+    // Through the program's own dialogs: asked, confirmed, told that nothing changed.
+    m_dm->SetNextFileName(backup);
+    m_dm->SetNextMessageBoxAnswer(mrYes);
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    QVERIFY(!m_dm->RestoreData());
+    QCOMPARE(m_dm->MessageLog().size(), 2);
+    QVERIFY2(m_dm->MessageLog().last().startsWith(u"数据恢复失败，服务器上的账目没有任何改变：\r\n"_s),
+             qPrintable(m_dm->MessageLog().last()));
+    QVERIFY(m_dm->MessageLog().last().contains(u"MoneyRecord"_s));
+    for (const QString &t : tables)
+        QCOMPARE(TestSupport::TableRows(*m_dm, t, u"1"_s), before.value(t));
+    QCOMPARE(voucherCount(m_set->target()), 5);
+    // The server kept its books, so no copy of them is left lying about.
+    QCOMPARE(QDir(m_folder->path()).entryList({u"*.before-restore-*"_s}, QDir::Files), QStringList());
+}
+
+void TestBackup::restoreFromTheProgram()
+{
+    // A backup with all six vouchers; one is deleted after it.
+    const QString backup = m_folder->filePath(u"backup.qy"_s);
+    QVERIFY2(m_dm->Maintenance()->Backup(backup), qPrintable(m_dm->Maintenance()->LastError()));
+    QCOMPARE(m_dm->ExecSQL(u"delete from MoneyRecord where MoneyIndex = 1"_s), 1);
+    m_dm.reset(); // the program takes the data file for itself
+    TestSupport::UseHome(m_folder->filePath(u"home"_s));
+
+    TShareDM dm(m_folder->path());
+    dm.UrlOpener = [](const QUrl &) { return true; };
+    TFormMain form(dm);
+    TestSupport::WhenShown<TFormLogin>([](TFormLogin *login) {
+        login->cbxUserName->setCurrentIndex(login->cbxUserName->findText(u"管理员"_s));
+        QTest::mouseClick(login->btnOK, Qt::LeftButton);
+    });
+    form.show();
+    QTRY_VERIFY(dm.LoggedIn());
+    QCOMPARE(dm.IsServer(), m_set->isServer());
+    QVERIFY(form.ActionRestoreData->isEnabled());
+
+    // Cancelled: nothing changes, nothing restarts.
+    dm.SetNextFileName(backup);
+    dm.SetNextMessageBoxAnswer(mrCancel);
+    form.ActionRestoreData->trigger();
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.RestartRequested());
+    const QString asked = dm.MessageLog().last();
+    if (m_set->isServer()) {
+        // Warned before anything happens: every PC's books, the others should close the program.
+        QVERIFY2(asked.contains(u"替换数据库服务器上的全部账目"_s) && asked.contains(u"所有使用这套账的电脑"_s)
+                     && asked.contains(u"请先让其他电脑上的青柚流水帐退出"_s) && asked.endsWith(u"确定要现在恢复吗？"_s),
+                 qPrintable(asked));
+        QVERIFY(asked.contains(QDir::toNativeSeparators(backup)));
+        QCOMPARE(voucherCount(m_set->target()), 5);
+    } else {
+        QCOMPARE(asked, u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
+        QVERIFY(QFile::remove(TAccessDatabase::StagedRestoreName(dm.DataFileName())));
+    }
+
+    // Confirmed: the server's data is replaced at once and said so; either way the program starts
+    // again to show the restored data.
+    dm.SetNextFileName(backup);
+    dm.SetNextMessageBoxAnswer(mrYes);
+    if (m_set->isServer())
+        dm.SetNextMessageBoxAnswer(mrOk);
+    form.ActionRestoreData->trigger();
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(form.RestartRequested());
+    if (m_set->isServer()) {
+        QCOMPARE(voucherCount(m_set->target()), 6);
+        QVERIFY2(dm.MessageLog().last().startsWith(u"恭喜您：数据恢复成功！\r\n服务器上的账目已换成备份文件中的数据"_s),
+                 qPrintable(dm.MessageLog().last()));
+        // It says where the books it replaced are kept (five vouchers then).
+        const QString kept = dm.MessageLog().last().section(u"原来的数据保存在："_s, 1).section(u"\r\n"_s, 0, 0);
+        QVERIFY2(QFile::exists(kept), qPrintable(dm.MessageLog().last()));
+        QCOMPARE(voucherCount(kept), 5);
+    }
+    dm.CloseConnection();
+    TShareDM next(m_folder->path());
+    QString error;
+    const QString target = next.StartTarget(&error);
+    QVERIFY2(next.OpenDataFile(target, true, &error), qPrintable(error));
+    TQuery q;
+    next.OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
+    QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
+}
+
+QTEST_MAIN(TestBackup)
 #include "tst_backup.moc"

@@ -34,6 +34,7 @@ class TestBillImport : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void decodeText_data();
     void decodeText();
@@ -60,20 +61,29 @@ private Q_SLOTS:
 
 private:
     qint64 scalar(const QString &sql);
-    std::unique_ptr<TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TProgramFolder *m_folder = nullptr;
 };
 
 void TestBillImport::init()
 {
+    // Reading a bill touches no data: the same on either engine.
+    static const QByteArrayList readingOnly = {"decodeText", "csvCellsAndLines", "parseFields", "statuses",
+                                               "xlsxCells", "refusals", "crashersAreRefusedCleanly"};
+    if (TestSupport::OnServer() && readingOnly.contains(QTest::currentTestFunction()))
+        QSKIP("reads bills only: the same on either engine");
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    QVERIFY2(m_folder->createDataFile(&error), qPrintable(error));
+    QVERIFY2(m_set->create(&error), qPrintable(error));
 }
 
 qint64 TestBillImport::scalar(const QString &sql)
 {
-    TestSupport::RawConnection raw(m_folder->dataFile());
+    TestSupport::RawConnection raw(m_set->target());
     return raw.scalar(sql).toLongLong();
 }
 
@@ -285,7 +295,7 @@ void TestBillImport::adminImport()
     QFETCH(QString, summary);
     QFETCH(QStringList, skipped);
     const QStringList args =
-        QStringList{u"import"_s, m_folder->dataFile(), sample(file), u"--book"_s, u"日常账簿"_s} + options;
+        QStringList{u"import"_s, m_set->target(), sample(file), u"--book"_s, u"日常账簿"_s} + options;
     TestSupport::AdminResult r = RunAdmin(args);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out, (QStringList{summary} + skipped).join(u'\n') + u'\n');
@@ -305,10 +315,10 @@ void TestBillImport::adminImport()
 
 void TestBillImport::adminImportWritesVouchers()
 {
-    TestSupport::AdminResult r = RunAdmin({u"import"_s, m_folder->dataFile(), sample(u"alipay-web.csv"_s), u"--book"_s,
+    TestSupport::AdminResult r = RunAdmin({u"import"_s, m_set->target(), sample(u"alipay-web.csv"_s), u"--book"_s,
                                            u"日常账簿"_s, u"--user"_s, u"出纳"_s});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    TestSupport::RawConnection raw(m_folder->dataFile());
+    TestSupport::RawConnection raw(m_set->target());
     QSqlQuery q(raw.db());
     QVERIFY(q.exec(u"select MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneyUser, MoneySum, MoneyReason, MoneyPay,"
                    " MoneyRemark, MoneyAdmin, ImportSource, ImportTrade from MoneyRecord join ImportRecord on"
@@ -333,7 +343,7 @@ void TestBillImport::adminImportWritesVouchers()
     QCOMPARE(raw.scalar(u"select count(*) from Parameter where ParameterName='支付方式' and ParameterValue='微信'"_s)
                  .toInt(),
              0);
-    r = RunAdmin({u"import"_s, m_folder->dataFile(), sample(u"wechat.csv"_s), u"--book"_s, u"日常账簿"_s});
+    r = RunAdmin({u"import"_s, m_set->target(), sample(u"wechat.csv"_s), u"--book"_s, u"日常账簿"_s});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(raw.scalar(u"select count(*) from Parameter where ParameterName='支付方式' and ParameterValue='微信'"_s)
                  .toInt(),
@@ -375,8 +385,8 @@ void TestBillImport::adminRefusals()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QCOMPARE(RunAdmin({u"user"_s, u"add"_s, m_folder->dataFile(), u"审查员"_s, u"100000"_s}).exitCode, 0);
-    const TestSupport::AdminResult r = RunAdmin(QStringList{u"import"_s, m_folder->dataFile()} + args);
+    QCOMPARE(RunAdmin({u"user"_s, u"add"_s, m_set->target(), u"审查员"_s, u"100000"_s}).exitCode, 0);
+    const TestSupport::AdminResult r = RunAdmin(QStringList{u"import"_s, m_set->target()} + args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
@@ -386,7 +396,7 @@ void TestBillImport::adminRefusals()
 
 void TestBillImport::dryRunWritesNothing()
 {
-    const TestSupport::AdminResult r = RunAdmin({u"import"_s, m_folder->dataFile(), sample(u"wechat.xlsx"_s),
+    const TestSupport::AdminResult r = RunAdmin({u"import"_s, m_set->target(), sample(u"wechat.xlsx"_s),
                                                  u"--book"_s, u"日常账簿"_s, u"--dry-run"_s});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(r.out.startsWith(u"imported 4, duplicates 0, skipped 2, refunds 1, income 140.00, expense 35.50\n"_s));
@@ -397,7 +407,7 @@ void TestBillImport::rulesAndDefaults()
 {
     TShareDM dm(m_folder->path());
     QString error;
-    QVERIFY2(dm.OpenDataFile(m_folder->dataFile(), false, &error), qPrintable(error));
+    QVERIFY2(dm.OpenDataFile(m_set->target(), false, &error), qPrintable(error));
     TImportChoices choices;
     choices.rules = {{TImportRule::Kind::Keyword, u"美团"_s, u"餐饮费"_s},
                      {TImportRule::Kind::Category, u"二维码收款"_s, u"销售收入"_s},
@@ -421,9 +431,10 @@ void TestBillImport::rulesAndDefaults()
 
 void TestBillImport::totalsStayExact()
 {
+    // Written the same way on either engine, the import table and the totals included.
     QString error;
-    const TProgramFolder folder;
-    auto dm = TestSupport::OpenFixture(folder, false, &error);
+    const TestSupport::TDataSet set;
+    auto dm = TestSupport::OpenFixture(set, false, &error);
     QVERIFY2(dm, qPrintable(error));
     for (const QString &file : {u"alipay-web.csv"_s, u"wechat.xlsx"_s, u"alipay-app.csv"_s}) {
         BillReader::TBill bill;
@@ -447,33 +458,45 @@ void TestBillImport::totalsStayExact()
         QCOMPARE(kept.value(r, 1).toString(), straight.value(r, 1).toString());
         QCOMPARE(qRound64(kept.value(r, 2).toDouble() * 100), qRound64(straight.value(r, 2).toDouble() * 100));
     }
+    // The same bill again adds nothing: its trade numbers are known.
+    TRecordSet before, after;
+    QVERIFY(dm->RunQuery(u"select count(*) from MoneyRecord"_s, &before, &error));
+    BillReader::TBill bill;
+    QVERIFY(BillReader::ReadBill(sampleBytes(u"alipay-web.csv"_s), BillReader::Source::Auto, {}, &bill, &error));
+    TBillImport again(*dm);
+    QVERIFY(again.Prepare(bill, {}, &error));
+    QVERIFY2(again.Write(u"现金"_s, u"管理员"_s, {}, &error), qPrintable(error));
+    QVERIFY(dm->RunQuery(u"select count(*) from MoneyRecord"_s, &after, &error));
+    QCOMPARE(after.value(0, 0).toLongLong(), before.value(0, 0).toLongLong());
 }
 
 void TestBillImport::deletedVoucherTakesItsTrade()
 {
-    QVERIFY(RunAdmin({u"import"_s, m_folder->dataFile(), sample(u"wechat.csv"_s), u"--book"_s, u"日常账簿"_s}).exitCode
+    QVERIFY(RunAdmin({u"import"_s, m_set->target(), sample(u"wechat.csv"_s), u"--book"_s, u"日常账簿"_s}).exitCode
             == 0);
     {
-        TestSupport::RawConnection raw(m_folder->dataFile());
+        TestSupport::RawConnection raw(m_set->target());
         QVERIFY(raw.exec(u"delete from MoneyRecord where MoneyUser='顾客A'"_s));
         QCOMPARE(raw.scalar(u"select count(*) from ImportRecord"_s).toInt(), 3);
     }
     const TestSupport::AdminResult r =
-        RunAdmin({u"import"_s, m_folder->dataFile(), sample(u"wechat.csv"_s), u"--book"_s, u"日常账簿"_s});
+        RunAdmin({u"import"_s, m_set->target(), sample(u"wechat.csv"_s), u"--book"_s, u"日常账簿"_s});
     QVERIFY(r.out.startsWith(u"imported 1, duplicates 3, skipped 2, refunds 0, income 120.00, expense 0.00\n"_s));
     // Deleting the book deletes its vouchers and with them their trade numbers.
-    TestSupport::RawConnection raw(m_folder->dataFile());
+    TestSupport::RawConnection raw(m_set->target());
     QVERIFY(raw.exec(u"delete from Book"_s));
     QCOMPARE(raw.scalar(u"select count(*) from ImportRecord"_s).toInt(), 0);
 }
 
 void TestBillImport::upgradeBringsTheTradeTable()
 {
+    if (m_set->isServer())
+        QSKIP("a server database starts at the current version: only a data file has a first version");
     QString error;
-    QVERIFY2(TestSupport::AsFirstVersion(m_folder->dataFile(), 1, &error), qPrintable(error));
+    QVERIFY2(TestSupport::AsFirstVersion(m_set->target(), 1, &error), qPrintable(error));
     QCOMPARE(scalar(u"select count(*) from sqlite_master where name='ImportRecord'"_s), 0);
     const TestSupport::AdminResult r =
-        RunAdmin({u"import"_s, m_folder->dataFile(), sample(u"wechat.csv"_s), u"--book"_s, u"日常账簿"_s});
+        RunAdmin({u"import"_s, m_set->target(), sample(u"wechat.csv"_s), u"--book"_s, u"日常账簿"_s});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(scalar(u"PRAGMA user_version"_s), Schema::Version);
     QCOMPARE(scalar(u"select count(*) from ImportRecord"_s), 4);
@@ -492,7 +515,7 @@ void TestBillImport::manyRowsInOneTransaction()
                    .arg(i);
     TShareDM dm(m_folder->path());
     QString error;
-    QVERIFY2(dm.OpenDataFile(m_folder->dataFile(), false, &error), qPrintable(error));
+    QVERIFY2(dm.OpenDataFile(m_set->target(), false, &error), qPrintable(error));
     BillReader::TBill bill;
     QVERIFY(BillReader::ReadBill(csv.toUtf8(), BillReader::Source::Auto,
                                  {{u"date"_s, u"日期"_s}, {u"amount"_s, u"金额"_s}, {u"trade"_s, u"流水号"_s}}, &bill,
@@ -506,7 +529,7 @@ void TestBillImport::manyRowsInOneTransaction()
     QVERIFY2(import.Write(u"日常账簿"_s, u"管理员"_s, {}, &error), qPrintable(error));
     QCOMPARE(scalar(u"select count(*) from MoneyRecord"_s), count);
     QCOMPARE(scalar(u"select count(distinct MoneySerial) from MoneyRecord"_s), count);
-    TestSupport::RawConnection raw(m_folder->dataFile());
+    TestSupport::RawConnection raw(m_set->target());
     QCOMPARE(raw.scalar(u"select max(MoneySerial) from MoneyRecord where MoneyDate='2024-01-01'"_s).toString(),
              u"SZ-20240101250"_s);
     QVERIFY(Totals::Differences(dm.Database()).isEmpty());

@@ -29,6 +29,7 @@ class TestBillImportForm : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void previewAndImport();
@@ -41,7 +42,8 @@ private:
     qint64 scalar(const QString &sql) const;
     void open(const QString &file);
 
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormBillImport> m_form;
 };
@@ -49,9 +51,12 @@ private:
 void TestBillImportForm::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     QVERIFY(TestSupport::LogIn(*m_dm, u"出纳"_s));
     m_dm->ProgressDelayMs = 0;

@@ -42,6 +42,7 @@ class TestBooks : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
 
@@ -97,7 +98,8 @@ private:
     // The ink colour of a tile element as rendered.
     QColor inkOf(const QImage &tile, const QString &element);
 
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TestSupport::TProgramFolder> m_demo;
     std::unique_ptr<TShareDM> m_dm;
     TestSupport::TFakeWorkbench m_bench;
@@ -107,9 +109,12 @@ private:
 void TestBooks::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     QVERIFY(TestSupport::LogIn(*m_dm, u"管理员"_s));
     m_bench = TestSupport::TFakeWorkbench();
@@ -429,6 +434,8 @@ void TestBooks::tilesShowTheFigures()
     // On screen: each cell is the tile of its book, the hot one in the hot colours.
     TThumbView *view = frame->ThumbView1;
     const QRect cell = view->ThumbRect(3);
+    // From elsewhere: the pointer may rest there from an earlier case.
+    QTest::mouseMove(view->viewport(), view->ThumbRect(0).center());
     QTest::mouseMove(view->viewport(), cell.center());
     QTRY_COMPARE(view->SelectedIndex(), 3);
     const QImage screen = view->viewport()->grab().toImage();
@@ -930,7 +937,7 @@ void TestBooks::throughTheMainWindow()
 void TestBooks::adminReportBooks()
 {
     m_dm.reset(); // the admin tool opens the file itself
-    const QString file = m_folder->dataFile();
+    const QString file = m_set->target();
     TestSupport::AdminResult r = TestSupport::RunAdmin({ u"report"_s, u"books"_s, file, u"--date"_s, u"2009-01-06"_s });
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out,
@@ -970,7 +977,7 @@ void TestBooks::adminReportBooksUsage()
     QFETCH(int, exitCode);
     m_dm.reset();
     const TestSupport::AdminResult r
-        = TestSupport::RunAdmin(QStringList { u"report"_s, u"books"_s, m_folder->dataFile() } + arguments);
+        = TestSupport::RunAdmin(QStringList { u"report"_s, u"books"_s, m_set->target() } + arguments);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());

@@ -116,6 +116,7 @@ class TestCustomStat : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -157,9 +158,10 @@ private:
     // Selects the grid row whose cells hold these texts (field -> text); false when none.
     bool selectRow(TFrameCustomStat &frame, const QHash<QString, QString> &cells) const;
 
-    // The fixture's data file, made once; each test works on its own copy.
+    // The fixture's data file, made once; each test works on its own copy (on the server: its
+    // rows copied into a database of the test's own).
     TestSupport::TProgramFolder m_template;
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
     std::unique_ptr<TShareDM> m_dm;
 };
 
@@ -194,11 +196,13 @@ void TestCustomStat::initTestCase()
 void TestCustomStat::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
-    QVERIFY(QFile::copy(m_template.dataFile(), m_folder->dataFile()));
-    m_dm = std::make_unique<TShareDM>(m_folder->path());
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
     QString error;
-    QVERIFY2(m_dm->OpenDataFile(m_folder->dataFile(), false, &error), qPrintable(error));
+    QVERIFY2(m_set->createFrom(m_template.dataFile(), &error), qPrintable(error));
+    m_dm = std::make_unique<TShareDM>(m_set->folder().path());
+    QVERIFY2(m_dm->OpenDataFile(m_set->target(), false, &error), qPrintable(error));
     m_dm->SetWorkDate(QDate(2010, 1, 5));
     QVERIFY(TestSupport::LogIn(*m_dm, u"管理员"_s));
 }
@@ -206,7 +210,7 @@ void TestCustomStat::init()
 void TestCustomStat::cleanup()
 {
     m_dm.reset();
-    m_folder.reset();
+    m_set.reset();
 }
 
 QMap<QString, Sums> TestCustomStat::byHand(int statType, const QStringList &groups, bool everyone) const
@@ -848,7 +852,7 @@ void TestCustomStat::summaryLabels()
 void TestCustomStat::adminSummary()
 {
     m_dm.reset();
-    const QString file = m_folder->dataFile();
+    const QString file = m_set->target();
     const TestSupport::AdminResult r
         = TestSupport::RunAdmin({ u"report"_s, u"summary"_s, file, u"--date"_s, u"2010-01-02"_s });
     QCOMPARE(r.err, QString());
@@ -910,7 +914,7 @@ void TestCustomStat::adminSummary()
 void TestCustomStat::adminStats()
 {
     m_dm.reset();
-    const QString file = m_folder->dataFile();
+    const QString file = m_set->target();
     const TestSupport::AdminResult r = TestSupport::RunAdmin({ u"report"_s, u"stats"_s, file, u"--type"_s, u"2"_s,
         u"--group"_s, u",MoneyBook"_s, u"--date"_s, u" and MoneyDate between #2009-12-20# and #2010-01-09#"_s,
         u"--getpay"_s, u" and GetPayDate between #2009-12-20# and #2010-01-09#"_s });
@@ -963,12 +967,12 @@ void TestCustomStat::adminStatsUsage()
     QFETCH(int, exitCode);
     m_dm.reset();
     const TestSupport::AdminResult r
-        = TestSupport::RunAdmin(QStringList { u"report"_s, u"stats"_s, m_folder->dataFile() } + options);
+        = TestSupport::RunAdmin(QStringList { u"report"_s, u"stats"_s, m_set->target() } + options);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode != 0)
         QVERIFY(!r.err.isEmpty());
     // The data is untouched whatever was asked.
-    QCOMPARE(TestSupport::RunAdmin({ u"sql"_s, m_folder->dataFile(), u"select count(*) as n from Book"_s }).out,
+    QCOMPARE(TestSupport::RunAdmin({ u"sql"_s, m_set->target(), u"select count(*) as n from Book"_s }).out,
         u"n\n3\n"_s);
 }
 

@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "ServerUri.h"
 #include "Schema.h"
 #include "TestSupport.h"
 
@@ -33,6 +34,7 @@ class TestDataModule : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void openErrors_data();
     void openErrors();
@@ -58,17 +60,27 @@ private Q_SLOTS:
     void passwordRule();
 
 private:
-    std::unique_ptr<TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
 };
+
+// What only a data file has (its bytes, its lock, its journal, SQLite's progress handler) or what
+// does not touch the data.
+#define FILE_ONLY()                                                                                                    \
+    if (m_set->isServer())                                                                                             \
+        QSKIP("the same on either engine, or a data file's own");
 
 void TestDataModule::init()
 {
     TestSupport::ResetSettings();
     m_dm.reset();
-    m_folder = std::make_unique<TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
 }
 
@@ -86,6 +98,7 @@ void TestDataModule::openErrors_data()
 
 void TestDataModule::openErrors()
 {
+    FILE_ONLY();
     QFETCH(QString, kind);
     QFETCH(int, expected);
     const QString file = m_folder->filePath(u"x.qy"_s);
@@ -142,6 +155,7 @@ void TestDataModule::openErrors()
 
 void TestDataModule::connectionString()
 {
+    FILE_ONLY();
     const QString cs = BuildJetConnectionString(u"/data/QYBook.qy"_s, u"Pelmarosti"_s);
     QCOMPARE(cs, u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/QYBook.qy;Jet OLEDB:Database Password=Pelmarosti"_s);
     QCOMPARE(ConnectionStringValue(cs, u"data source"_s), u"/data/QYBook.qy"_s);
@@ -159,6 +173,7 @@ void TestDataModule::connectionString()
 
 void TestDataModule::exclusiveLock()
 {
+    FILE_ONLY();
     m_dm->CloseConnection();
     TShareDM first(m_folder->path());
     TShareDM second(m_folder->path());
@@ -176,6 +191,7 @@ void TestDataModule::exclusiveLock()
 
 void TestDataModule::openRecoversHotJournal()
 {
+    FILE_ONLY();
     // A writer killed in the middle of a transaction: the program's open rolls it back and
     // finds the data as it was before that write.
     m_dm->CloseConnection();
@@ -404,6 +420,7 @@ void TestDataModule::postRow()
 
 void TestDataModule::settings()
 {
+    FILE_ONLY();
     TShareDM &dm = *m_dm;
     // Whoever started the test, the settings live in a folder of this run, never the person's.
     const QString config = QFileInfo(dm.Settings().FileName()).absoluteFilePath();
@@ -516,11 +533,15 @@ void TestDataModule::reuseOpenResult()
     } else if (between == u"rename"_s) {
         QVERIFY(dm.RunCommand(u"update Book set BookName='現金' where BookName='工商银行'"_s, &affected, &error));
     } else if (between == u"other"_s) {
-        // A second connection, as another program on the same file would have.
+        // A second connection, as another program on the same file (another PC on the same
+        // server) would have.
         const QString name = u"other-writer"_s;
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-            other.setDatabaseName(m_folder->dataFile());
+            QSqlDatabase other = QSqlDatabase::addDatabase(m_set->isServer() ? u"QPSQL"_s : u"QSQLITE"_s, name);
+            if (m_set->isServer())
+                QVERIFY(ServerUri::Apply(other, m_set->target(), &error));
+            else
+                other.setDatabaseName(m_folder->dataFile());
             QVERIFY(other.open());
             QSqlQuery q(other);
             QVERIFY(q.exec(u"update MoneyRecord set MoneyRemark='改过' where MoneyIndex=1"_s));
@@ -574,7 +595,7 @@ void TestDataModule::noReuseAfterRollbackOrReopen()
     QCOMPARE(query.recordCount(), 3);
 
     dm.CloseConnection();
-    QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+    QVERIFY(dm.OpenDataFile(m_set->target()));
     QVERIFY(dm.OpenQuery(query, sql));
     QVERIFY(!query.wasReused());
     QCOMPARE(query.recordCount(), 3);
@@ -582,6 +603,7 @@ void TestDataModule::noReuseAfterRollbackOrReopen()
 
 void TestDataModule::cancelLongStatement()
 {
+    FILE_ONLY();
     TShareDM &dm = *m_dm;
     const QString longOne = u"with recursive c(x) as (select 1 union all select x+1 from c where x<100000000)"
                             " select count(*) as n from c"_s;
@@ -633,6 +655,7 @@ void TestDataModule::passwordRule_data()
 
 void TestDataModule::passwordRule()
 {
+    FILE_ONLY();
     QFETCH(QString, password);
     QFETCH(QString, refusal);
     const QString problem = TLoginUser::PasswordProblem(password);

@@ -45,17 +45,27 @@ class TestGetPayData : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void initTestCase();
+    void init();
     void settlementsAsFirstWritten_data();
     void settlementsAsFirstWritten();
     void reportAsFirstWritten_data();
     void reportAsFirstWritten();
 
 private:
-    TestSupport::TProgramFolder m_folder;
-    std::unique_ptr<TShareDM> m_dm;
-    QList<qint64> m_getPays;
-    QString m_day; // a day with several receivables and payables
+    struct Engine;
+    void prepare(Engine &e);
+
+private:
+    // The same data on each engine (0: file, 1: server).
+    struct Engine : TestSupport::TEngineData
+    {
+        QList<qint64> getPays;
+        QString day; // a day with several receivables and payables
+    };
+    Engine m_engines[2];
+    Engine &engine() { return m_engines[TestSupport::OnServer() ? 1 : 0]; }
 };
 
 void TestGetPayData::initTestCase()
@@ -66,14 +76,31 @@ void TestGetPayData::initTestCase()
     options.seed = 3;
     options.end = QDate(2024, 6, 30);
     options.years = 2;
+    for (const bool server : {false, true}) {
+        Engine &e = m_engines[server ? 1 : 0];
+        if (!e.prepare(server))
+            continue;
+        QString error;
+        QVERIFY2(TestSupport::CreateDemo(*e.set, options, &error), qPrintable(error));
+        QVERIFY2(e.open(&error), qPrintable(error));
+        prepare(e);
+    }
+}
+
+void TestGetPayData::init()
+{
+    if (!engine().problem.isEmpty())
+        QSKIP(qPrintable(engine().problem));
+}
+
+void TestGetPayData::prepare(Engine &e)
+{
+    TShareDM &dm = *e.dm;
     QString error;
-    QVERIFY2(CreateDemoFile(m_folder.dataFile(), options, nullptr, &error), qPrintable(error));
-    m_dm = std::make_unique<TShareDM>(m_folder.path());
-    QVERIFY(m_dm->OpenDataFile(m_folder.dataFile(), false, &error));
     // On the first receivable/payable of each user: a settlement dated before it, two on one
     // day, one of the other kind, and more than is owed.
     TRecordSet firsts;
-    QVERIFY(m_dm->RunQuery(u"select min(GetPayIndex) as i from GetPayRecord group by GetPayAdmin"_s, &firsts, &error));
+    QVERIFY(dm.RunQuery(u"select min(GetPayIndex) as i from GetPayRecord group by GetPayAdmin"_s, &firsts, &error));
     int serial = 0;
     for (int r = 0; r < firsts.recordCount(); ++r) {
         const QString i = firsts.value(r, 0).toString();
@@ -81,7 +108,7 @@ void TestGetPayData::initTestCase()
                  u"'财务支出', '2023-03-03', 30.3"_s, u"'财务收入', '2024-06-30', 99999.99"_s }) {
             int affected = 0;
             QVERIFY2(
-                m_dm->RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneySum, MoneyBook,"
+                dm.RunCommand(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneySum, MoneyBook,"
                                  " MoneyAdmin, MoneyGetPay) select 'T"_s
                         + QString::number(++serial) + u"', "_s + values
                         + u", GetPayBook, '出纳', GetPayIndex from GetPayRecord where GetPayIndex="_s + i,
@@ -90,13 +117,13 @@ void TestGetPayData::initTestCase()
         }
     }
     TRecordSet all;
-    QVERIFY(m_dm->RunQuery(u"select GetPayIndex from GetPayRecord order by GetPayIndex"_s, &all, &error));
+    QVERIFY(dm.RunQuery(u"select GetPayIndex from GetPayRecord order by GetPayIndex"_s, &all, &error));
     for (int r = 0; r < all.recordCount(); ++r)
-        m_getPays << all.value(r, 0).toLongLong();
-    QCOMPARE(m_getPays.size(), 300);
-    QVERIFY(m_dm->RunQuery(
+        e.getPays << all.value(r, 0).toLongLong();
+    QCOMPARE(e.getPays.size(), 300);
+    QVERIFY(dm.RunQuery(
         u"select GetPayDate from GetPayRecord group by GetPayDate order by count(*) desc limit 1"_s, &all, &error));
-    m_day = all.value(0, 0).toString();
+    e.day = all.value(0, 0).toString();
 }
 
 void TestGetPayData::settlementsAsFirstWritten_data()
@@ -113,15 +140,15 @@ void TestGetPayData::settlementsAsFirstWritten()
     TLoginUser login;
     login.UserName = user;
     login.UserCheck = user.isEmpty();
-    m_dm->LoginUser() = login;
+    engine().dm->LoginUser() = login;
     const QStringList fields = { u"MoneyIndex"_s, u"MoneyDate"_s, u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s };
     const QStringList money = { u"MoneySum"_s, u"TotalSum"_s, u"BalanceSum"_s };
     int shown = 0;
-    for (qint64 index : std::as_const(m_getPays)) {
+    for (qint64 index : std::as_const(engine().getPays)) {
         TRecordSet ours, theirs;
         QString error;
-        QVERIFY2(m_dm->RunQuery(ReportQueries::Settlements(*m_dm, index), &ours, &error), qPrintable(error));
-        QVERIFY2(m_dm->RunQuery(
+        QVERIFY2(engine().dm->RunQuery(ReportQueries::Settlements(*engine().dm, index), &ours, &error), qPrintable(error));
+        QVERIFY2(engine().dm->RunQuery(
                      CorrelatedSettlements(index, login.RestrictGetPay() + login.RestrictMoney()), &theirs, &error),
             qPrintable(error));
         QCOMPARE(Lines(ours, fields, money), Lines(theirs, fields, money));
@@ -137,7 +164,7 @@ void TestGetPayData::reportAsFirstWritten_data()
     QTest::addColumn<QString>("money");
     QTest::newRow("everything") << QString() << QString() << QString();
     QTest::newRow("a day, settled up to it")
-        << QString() << u" and GetPayDate = #"_s + m_day + u'#' << u" and MoneyDate <= #"_s + m_day + u'#';
+        << QString() << u" and GetPayDate = #"_s + engine().day + u'#' << u" and MoneyDate <= #"_s + engine().day + u'#';
     QTest::newRow("up to a day, 出纳") << u"出纳"_s << u" and GetPayDate <= #2023-09-30#"_s
                                        << u" and MoneyDate <= #2023-09-30#"_s;
     QTest::newRow("a book's payables") << QString() << u" and  InStr(GetPayBook,'银行') and GetPayKind='待付记账'"_s
@@ -152,7 +179,7 @@ void TestGetPayData::reportAsFirstWritten()
     TLoginUser login;
     login.UserName = user;
     login.UserCheck = user.isEmpty();
-    m_dm->LoginUser() = login;
+    engine().dm->LoginUser() = login;
     const QString a = getPay + login.RestrictGetPay(), b = money + login.RestrictMoney();
     const QString firstWritten
         = u"select *,iif(GetPayKind='待收记账',GetPaySum,0) as GetSum,iif(GetPayKind='待付记账',-GetPaySum,0) as "
@@ -166,9 +193,14 @@ void TestGetPayData::reportAsFirstWritten()
         + a + b + u" group by MoneyGetPay) as t2 on t1.GetPayIndex=t2.MoneyGetPay"_s;
     TRecordSet ours, theirs;
     QString error;
-    QVERIFY2(m_dm->RunQuery(ReportQueries::GetPayReport(*m_dm, getPay, money), &ours, &error), qPrintable(error));
-    QVERIFY2(m_dm->RunQuery(firstWritten, &theirs, &error), qPrintable(error));
+    QVERIFY2(engine().dm->RunQuery(ReportQueries::GetPayReport(*engine().dm, getPay, money), &ours, &error), qPrintable(error));
+    QVERIFY2(engine().dm->RunQuery(firstWritten, &theirs, &error), qPrintable(error));
     QVERIFY(ours.recordCount() > 0);
+    // In the order they were entered on either engine: rows of one day tie on every column the
+    // grid sorts by, and a date filter leads the engine through the date index.
+    for (int r = 1; r < ours.recordCount(); ++r)
+        QVERIFY2(ours.value(r - 1, u"GetPayIndex"_s).toLongLong() < ours.value(r, u"GetPayIndex"_s).toLongLong(),
+            qPrintable(u"row %1"_s.arg(r)));
     const QStringList fields
         = QStringList { u"GetPayIndex"_s } + ReportStatements::FieldsOf(ReportStatements::GetPayReportColumns());
     const QStringList sums = { u"GetSum"_s, u"PaySum"_s, u"GetPayMoney"_s, u"GetPayBalance"_s };

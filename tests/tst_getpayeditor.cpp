@@ -29,6 +29,7 @@ class TestGetPayEditor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void newRow_data();
@@ -73,7 +74,8 @@ private:
     }
     TXpTooltip *balloon() const { return static_cast<TXpTooltip *>(m_dm->Balloon()); }
 
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormMoneyEditor> m_money;
     std::unique_ptr<TFormGetPayEditor> m_form;
@@ -82,9 +84,12 @@ private:
 void TestGetPayEditor::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     login(u"管理员"_s);
     m_money = std::make_unique<TFormMoneyEditor>(*m_dm);
@@ -598,11 +603,11 @@ void TestGetPayEditor::deleteWithItsSettlements()
 
 void TestGetPayEditor::failedDeleteIsSaidSo()
 {
-    // Another program refuses the delete (a trigger of its own on the open file).
-    {
-        TestSupport::RawConnection raw(m_folder->dataFile());
-        QVERIFY(raw.exec(u"create trigger Refuse before delete on GetPayRecord begin select raise(abort, '不许删除'); end"_s));
-    }
+    // Another program refuses the delete (a trigger of its own on the open data).
+    QString error;
+    QVERIFY2(TestSupport::AddRefusingTrigger(m_set->target(), u"Refuse"_s, u"DELETE"_s, u"GetPayRecord"_s,
+                                             u"不许删除"_s, &error),
+             qPrintable(error));
     QSignalSpy refresh(m_form.get(), &TFormGetPayEditor::RefreshStatRequested);
     open(1);
     m_dm->SetNextMessageBoxAnswer(mrYes);

@@ -25,6 +25,7 @@ class TestGetPayReport : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void searchStartsAfresh();
@@ -42,7 +43,8 @@ private:
     // The rows as "serial 已收/已付 尚欠", sorted by serial.
     QStringList rows() const;
 
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormMoneyEditor> m_money;
     std::unique_ptr<TFormGetPayEditor> m_editor;
@@ -53,9 +55,12 @@ private:
 void TestGetPayReport::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     QVERIFY(TestSupport::LogIn(*m_dm, u"管理员"_s));
     m_dm->SetWorkDate(QDate(2009, 1, 20));

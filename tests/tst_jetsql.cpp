@@ -1,5 +1,8 @@
 #include "JetSql.h"
+#include "Schema.h"
+#include "ServerUri.h"
 #include "SqliteFunctions.h"
+#include "TestSupport.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using JetSql::Dialect;
@@ -15,6 +19,7 @@ using JetSql::Dialect;
 namespace {
 
 const QString kConnection = u"tst_jetsql"_s;
+const QString kServerConnection = u"tst_jetsql_server"_s;
 
 // The statements as the screens build them; %n are filled per test.
 const QString kBookBalances = u"select *,iif(IsNull(MoneyBalance),0,MoneyBalance) as BalanceMoney,iif(IsNull(GetBalance),0,GetBalance) as BalanceGet,iif(IsNull(PayBalance),0,PayBalance) as BalancePay from (select * from (select * from Book where 0=0 %1) as t1 left join (select MoneyBook,Sum(iif(MoneyKind='财务收入',MoneySum,-MoneySum)) as MoneyBalance from Book,MoneyRecord where BookName=MoneyBook %1%2 group by MoneyBook ) as t2 on t1.BookName=t2.MoneyBook) as t3 left join (select GetPayBook,Sum(iif(GetPayKind='待收记账',GetPayBalance,0)) as GetBalance,Sum(iif(GetPayKind='待付记账',GetPayBalance,0))  as PayBalance from (select *,(GetPaySum-iif(IsNull(RealGetPay),0,RealGetPay)) as GetPayBalance from (select * from Book,GetPayRecord where BookName=GetPayBook %1%3) as t5 left join (select MoneyGetPay,Sum(MoneySum) as RealGetPay from GetPayRecord,MoneyRecord where GetPayIndex=MoneyGetPay %2%3 group by MoneyGetPay) as t6 on t5.GetPayIndex=t6.MoneyGetPay ) as t7 group by GetPayBook) as t4 on t3.BookName=t4.GetPayBook"_s;
@@ -42,7 +47,10 @@ class TestJetSql : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's statements run on both engines with the same rows and the same results.
+    void initTestCase_data();
     void initTestCase();
+    void init();
     void cleanupTestCase();
 
     void rewrites_data();
@@ -79,10 +87,34 @@ private slots:
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database(kConnection); }
+    // The connection of the engine the test runs on.
+    bool onServer() const;
+    QSqlDatabase engineDb() const
+    {
+        return onServer() ? QSqlDatabase::database(kServerConnection) : db();
+    }
+    std::unique_ptr<TestSupport::TServerDatabase> m_server;
+    QString m_serverProblem;
     // Translates and runs; on failure the message names both texts.
     bool run(QSqlQuery &q, const QString &jet, QString *why);
     QStringList rows(const QString &jet, const QStringList &columns, QString *why);
 };
+
+void TestJetSql::initTestCase_data()
+{
+    TestSupport::AddEngines();
+}
+
+bool TestJetSql::onServer() const
+{
+    return TestSupport::OnServer();
+}
+
+void TestJetSql::init()
+{
+    if (onServer() && !m_serverProblem.isEmpty())
+        QSKIP(qPrintable(m_serverProblem));
+}
 
 void TestJetSql::initTestCase()
 {
@@ -95,8 +127,8 @@ void TestJetSql::initTestCase()
     const QStringList setup = {
         u"PRAGMA foreign_keys=ON"_s,
         u"create table Book(BookIndex INTEGER PRIMARY KEY AUTOINCREMENT, BookName TEXT UNIQUE COLLATE NOCASE, BookKind TEXT COLLATE NOCASE, BookAdmin TEXT COLLATE NOCASE)"_s,
-        u"create table GetPayRecord(GetPayIndex INTEGER PRIMARY KEY AUTOINCREMENT, GetPaySerial TEXT UNIQUE COLLATE NOCASE, GetPayKind TEXT COLLATE NOCASE, GetPayDate TEXT, GetPayBook TEXT COLLATE NOCASE REFERENCES Book(BookName) ON DELETE CASCADE ON UPDATE CASCADE, GetPayUser TEXT COLLATE NOCASE, GetPaySum REAL, GetPayClerk TEXT COLLATE NOCASE, GetPayReason TEXT COLLATE NOCASE, GetPayRemark TEXT COLLATE NOCASE, GetPayAdmin TEXT COLLATE NOCASE)"_s,
-        u"create table MoneyRecord(MoneyIndex INTEGER PRIMARY KEY AUTOINCREMENT, MoneySerial TEXT UNIQUE COLLATE NOCASE, MoneyKind TEXT COLLATE NOCASE, MoneyDate TEXT, MoneyBook TEXT COLLATE NOCASE REFERENCES Book(BookName) ON DELETE CASCADE ON UPDATE CASCADE, MoneyUser TEXT COLLATE NOCASE, MoneySum REAL, MoneyReason TEXT COLLATE NOCASE, MoneyClerk TEXT COLLATE NOCASE, MoneyPay TEXT COLLATE NOCASE, MoneyRemark TEXT COLLATE NOCASE, MoneyAdmin TEXT COLLATE NOCASE, MoneyGetPay INTEGER NULL REFERENCES GetPayRecord(GetPayIndex) ON DELETE CASCADE)"_s,
+        u"create table GetPayRecord(GetPayIndex INTEGER PRIMARY KEY AUTOINCREMENT, GetPaySerial TEXT UNIQUE COLLATE NOCASE, GetPayKind TEXT COLLATE NOCASE, GetPayDate TEXT NOT NULL CHECK (GetPayDate GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), GetPayBook TEXT COLLATE NOCASE REFERENCES Book(BookName) ON DELETE CASCADE ON UPDATE CASCADE, GetPayUser TEXT COLLATE NOCASE, GetPaySum REAL, GetPayClerk TEXT COLLATE NOCASE, GetPayReason TEXT COLLATE NOCASE, GetPayRemark TEXT COLLATE NOCASE, GetPayAdmin TEXT COLLATE NOCASE)"_s,
+        u"create table MoneyRecord(MoneyIndex INTEGER PRIMARY KEY AUTOINCREMENT, MoneySerial TEXT UNIQUE COLLATE NOCASE, MoneyKind TEXT COLLATE NOCASE, MoneyDate TEXT NOT NULL CHECK (MoneyDate GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), MoneyBook TEXT COLLATE NOCASE REFERENCES Book(BookName) ON DELETE CASCADE ON UPDATE CASCADE, MoneyUser TEXT COLLATE NOCASE, MoneySum REAL, MoneyReason TEXT COLLATE NOCASE, MoneyClerk TEXT COLLATE NOCASE, MoneyPay TEXT COLLATE NOCASE, MoneyRemark TEXT COLLATE NOCASE, MoneyAdmin TEXT COLLATE NOCASE, MoneyGetPay INTEGER NULL REFERENCES GetPayRecord(GetPayIndex) ON DELETE CASCADE)"_s,
         u"create table LoginUser(UserName TEXT UNIQUE COLLATE NOCASE, UserKey TEXT, UserCheck INTEGER, UserCreate INTEGER, UserModify INTEGER, UserDelete INTEGER, UserRestore INTEGER, UserSetting INTEGER)"_s,
         u"create table Parameter(ParameterName TEXT COLLATE NOCASE, ParameterValue TEXT COLLATE NOCASE)"_s,
         u"insert into Book(BookName, BookKind, BookAdmin) values ('现金','现金账户','管理员'), ('银行存款','银行账户','管理员'), ('备用现金','现金账户','出纳'), ('空账簿','其他','管理员')"_s,
@@ -119,17 +151,37 @@ void TestJetSql::initTestCase()
     QSqlQuery q(d);
     for (const QString &sql : setup)
         QVERIFY2(q.exec(sql), qPrintable(sql + u"\n"_s + q.lastError().text()));
+
+    // The same tables and rows on the server, the tables in its form.
+    m_server = std::make_unique<TestSupport::TServerDatabase>();
+    if (!m_server->isValid()) {
+        m_serverProblem = m_server->reason();
+        return;
+    }
+    QSqlDatabase server = QSqlDatabase::addDatabase(u"QPSQL"_s, kServerConnection);
+    QVERIFY2(ServerUri::Apply(server, m_server->uri(), &error), qPrintable(error));
+    QVERIFY2(server.open(), qPrintable(server.lastError().text()));
+    QSqlQuery sq(server);
+    for (const QString &sql : Schema::ServerSetup() + setup.mid(1)) {
+        const QString serverSql = sql.startsWith(u"create table"_s) ? Schema::ServerDdl(sql) : sql;
+        QVERIFY2(sq.exec(serverSql), qPrintable(serverSql + u"\n"_s + sq.lastError().text()));
+    }
 }
 
 void TestJetSql::cleanupTestCase()
 {
+    if (QSqlDatabase::contains(kServerConnection)) {
+        QSqlDatabase::database(kServerConnection).close();
+        QSqlDatabase::removeDatabase(kServerConnection);
+    }
+    m_server.reset();
     QSqlDatabase::database(kConnection).close();
     QSqlDatabase::removeDatabase(kConnection);
 }
 
 bool TestJetSql::run(QSqlQuery &q, const QString &jet, QString *why)
 {
-    const QString sql = JetSql::translate(jet);
+    const QString sql = JetSql::translate(jet, onServer() ? Dialect::PostgreSQL : Dialect::SQLite);
     if (q.exec(sql))
         return true;
     *why = u"%1\n-> %2\n%3"_s.arg(jet, sql, q.lastError().text());
@@ -138,7 +190,7 @@ bool TestJetSql::run(QSqlQuery &q, const QString &jet, QString *why)
 
 QStringList TestJetSql::rows(const QString &jet, const QStringList &columns, QString *why)
 {
-    QSqlQuery q(db());
+    QSqlQuery q(engineDb());
     QStringList out;
     if (!run(q, jet, why))
         return out;
@@ -320,8 +372,8 @@ void TestJetSql::postgres_data()
                           << u" and MoneyDate between DATE '2009-01-01' and DATE '2009-01-31'"_s;
     QTest::newRow("timestamp") << u"d=#2009-01-05 08:30#"_s << u"d=TIMESTAMP '2009-01-05 08:30:00'"_s;
     QTest::newRow("year month day")
-        << u"group by year(MoneyDate),month(MoneyDate),day(MoneyDate)"_s
-        << u"group by CAST(EXTRACT(YEAR FROM MoneyDate) AS integer),CAST(EXTRACT(MONTH FROM MoneyDate) AS integer),CAST(EXTRACT(DAY FROM MoneyDate) AS integer)"_s;
+        << u"group by year(MoneyDate),month(MoneyDate),day(MoneyDate) order by 1"_s
+        << u"group by CAST(EXTRACT(YEAR FROM MoneyDate) AS integer),CAST(EXTRACT(MONTH FROM MoneyDate) AS integer),CAST(EXTRACT(DAY FROM MoneyDate) AS integer) order by 1"_s;
     QTest::newRow("quarter") << u"datepart('q',MoneyDate)"_s << u"CAST(EXTRACT(QUARTER FROM MoneyDate) AS integer)"_s;
     QTest::newRow("week")
         << u"datepart('ww',MoneyDate)"_s
@@ -329,15 +381,32 @@ void TestJetSql::postgres_data()
     QTest::newRow("weekday") << u"datepart('W',d)"_s << u"(CAST(EXTRACT(DOW FROM d) AS integer)+1)"_s;
     QTest::newRow("unknown interval") << u"datepart(k,d)"_s << u"datepart(k,d)"_s;
     QTest::newRow("InStr condition") << u" and  InStr(MoneyBook,'现金')"_s
-                                     << u" and  (strpos(lower(MoneyBook),'现金')>0)"_s;
-    QTest::newRow("InStr value") << u"InStr(a,'Ä')>1"_s << u"strpos(lower(a),'ä')>1"_s;
+                                     << u" and  (strpos(lower(CAST(MoneyBook AS text) COLLATE \"C\"),'现金')>0)"_s;
+    // A-Z only, as SQLite's lower() does.
+    QTest::newRow("InStr value") << u"InStr(a,'ÄB')>1"_s
+                                 << u"strpos(lower(CAST(a AS text) COLLATE \"C\"),'Äb')>1"_s;
+    QTest::newRow("bracket names") << u"select [MoneyDate], [收支 金额] from t"_s
+                                   << u"select MoneyDate, \"收支 金额\" from t"_s;
     QTest::newRow("ltrim text")
         << u",(ltrim(year1)+'年'+ltrim(week1)+'周') as weekStr"_s
         << u",(ltrim(CAST(year1 AS text))||'年'||ltrim(CAST(week1 AS text))||'周') as weekStr"_s;
     QTest::newRow("Round") << u"Round(Sum(iif(a,b,-b)),2)"_s
                            << u"round(CAST(Sum((CASE WHEN a THEN b ELSE -b END)) AS numeric),2)"_s;
-    QTest::newRow("True stays") << u"where UserCheck=True"_s << u"where UserCheck=True"_s;
+    // Rights are stored as 0/1 on both engines.
+    QTest::newRow("True is 1") << u"where UserCheck=True or UserCreate=false"_s
+                               << u"where UserCheck=1 or UserCreate=0"_s;
     QTest::newRow("& casts") << u"a & 'x'"_s << u"(coalesce(CAST(a AS text),'')||'x')"_s;
+    // Grouped rows come in the order of their groups, as on the other engine.
+    QTest::newRow("group order")
+        << u"select * from (select MoneyBook,Sum(MoneySum) as s from MoneyRecord group by MoneyBook) as t"_s
+        << u"select * from (select MoneyBook,Sum(MoneySum) as s from MoneyRecord group by MoneyBook ORDER BY MoneyBook) as t"_s;
+    QTest::newRow("group order after having")
+        << u"select year(d),Sum(x) from t group by year(d) having Sum(x)>0"_s
+        << u"select CAST(EXTRACT(YEAR FROM d) AS integer),Sum(x) from t group by CAST(EXTRACT(YEAR FROM d) AS integer) having Sum(x)>0 ORDER BY CAST(EXTRACT(YEAR FROM d) AS integer)"_s;
+    QTest::newRow("group with its own order")
+        << u"select a,Sum(x) from t group by a order by Sum(x)"_s << u"select a,Sum(x) from t group by a order by Sum(x)"_s;
+    QTest::newRow("group in a union")
+        << u"select a from t group by a union all select b from u"_s << u"select a from t group by a union all select b from u"_s;
     QTest::newRow("iif IsNull")
         << u"iif(IsNull(s1),0,s1)"_s << u"(CASE WHEN (s1 IS NULL) THEN 0 ELSE s1 END)"_s;
 }
@@ -708,7 +777,7 @@ void TestJetSql::statistics()
     const QString s = kStatistics.arg(moneyFilter, getPayFilter, statField, statGroup, statFieldAs);
 
     // The column probe: no rows, but every column the grid will be built from.
-    QSqlQuery probe(db());
+    QSqlQuery probe(engineDb());
     QString why;
     QVERIFY2(run(probe, u"select * from ("_s + s + u") as tx where 0=1"_s, &why), qPrintable(why));
     QVERIFY(!probe.next());

@@ -15,6 +15,7 @@ class TestLogin : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void preselection_data();
@@ -26,7 +27,7 @@ private Q_SLOTS:
 
 private:
     TXpTooltip *balloon() const { return static_cast<TXpTooltip *>(m_dm->Balloon()); }
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormLogin> m_form;
 };
@@ -34,11 +35,13 @@ private:
 void TestLogin::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
     QString error;
-    QVERIFY2(m_folder->createDataFile(&error), qPrintable(error));
-    m_dm = std::make_unique<TShareDM>(m_folder->path());
-    QVERIFY2(m_dm->OpenDataFile(m_folder->dataFile(), false, &error), qPrintable(error));
+    QVERIFY2(m_set->create(&error), qPrintable(error));
+    m_dm = std::make_unique<TShareDM>(m_set->folder().path());
+    QVERIFY2(m_dm->OpenDataFile(m_set->target(), false, &error), qPrintable(error));
     QVERIFY(m_dm->SetUserKey(u"管理员"_s, u"Abc123"_s));
     QVERIFY(m_dm->ExecSQL(u"insert into LoginUser (UserName, UserCheck, UserCreate) values ('会计', 1, 1)"_s) == 1);
     m_form = std::make_unique<TFormLogin>(*m_dm);
@@ -48,6 +51,7 @@ void TestLogin::cleanup()
 {
     m_form.reset();
     m_dm.reset();
+    m_set.reset();
 }
 
 void TestLogin::preselection_data()

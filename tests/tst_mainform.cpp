@@ -92,6 +92,7 @@ class TestMainForm : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -137,7 +138,8 @@ private:
     // Starts the window and logs in through the real dialog; empty user cancels.
     void start(const QString &user, const QString &password = QString());
     void relogin(const QString &user, const QString &password = QString());
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormMain> m_form;
     QList<QUrl> m_opened;
@@ -165,13 +167,16 @@ void TestMainForm::restart(const QString &user, const QString &password)
 void TestMainForm::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     TestSupport::UseHome(m_folder->filePath(u"home"_s));
     QString error;
-    QVERIFY2(m_folder->createDataFile(&error), qPrintable(error));
+    QVERIFY2(m_set->create(&error), qPrintable(error));
     {
         TShareDM dm(m_folder->path());
-        QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+        QVERIFY(dm.OpenDataFile(m_set->target()));
         QVERIFY2(TestSupport::AddFixture(dm, &error), qPrintable(error));
         QVERIFY(dm.SetUserKey(u"管理员"_s, u"admin"_s));
     }
@@ -222,6 +227,8 @@ void TestMainForm::relogin(const QString &user, const QString &password)
 
 void TestMainForm::missingDataFile()
 {
+    if (m_set->isServer())
+        QSKIP("a data file's own: a server database is not a file in the program folder");
     QFile::remove(m_folder->dataFile());
     m_dm->SetNextMessageBoxAnswer(mrOk);
     m_form = std::make_unique<TFormMain>(*m_dm);
@@ -235,6 +242,8 @@ void TestMainForm::missingDataFile()
 
 void TestMainForm::unusableDataFile()
 {
+    if (m_set->isServer())
+        QSKIP("a data file's own: a server database is not a file in the program folder");
     QFile f(m_folder->dataFile());
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("this is not a database at all");
@@ -477,12 +486,22 @@ void TestMainForm::backupRestoreAndClear()
     QCOMPARE(q.fieldValue(u"u"_s).toInt(), 2);
     QCOMPARE(m_form->TFrameBookHouse1->Books.recordCount(), 0);
 
-    // Restore: staged, then the restart question; Yes ends the program.
+    // Restore: staged, then the restart question; Yes ends the program. A server database is
+    // replaced at once for every PC: a warning to confirm first, then what happened, then the
+    // program starts again.
     m_dm->SetNextFileName(backup);
     m_dm->SetNextMessageBoxAnswer(mrYes);
+    if (m_set->isServer())
+        m_dm->SetNextMessageBoxAnswer(mrOk);
     m_form->ActionRestoreData->trigger();
-    QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
-    QVERIFY(QFile::exists(TAccessDatabase::StagedRestoreName(m_dm->DataFileName())));
+    if (m_set->isServer()) {
+        const QStringList log = m_dm->MessageLog();
+        QVERIFY2(log.size() >= 2 && log.at(log.size() - 2).contains(u"所有使用这套账的电脑都会受到影响"_s), qPrintable(log.join(u'|')));
+        QVERIFY(log.last().startsWith(u"恭喜您：数据恢复成功！"_s));
+    } else {
+        QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
+    }
+    QCOMPARE(QFile::exists(TAccessDatabase::StagedRestoreName(m_dm->DataFileName())), !m_set->isServer());
     QTRY_VERIFY(!m_form->isVisible());
     QVERIFY(m_form->RestartRequested()); // the program main starts it again
     m_form.reset();
@@ -490,10 +509,13 @@ void TestMainForm::backupRestoreAndClear()
 
     // The next start puts the backup in place.
     m_dm = std::make_unique<TShareDM>(m_folder->path());
-    m_dm->SetNextMessageBoxAnswer(mrOk); // "数据已从备份恢复"
+    if (!m_set->isServer())
+        m_dm->SetNextMessageBoxAnswer(mrOk); // "数据已从备份恢复"
     start(u"管理员"_s, u"admin"_s);
     m_dm->OpenQuery(q, u"select count(*) as n from MoneyRecord"_s);
     QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
+    if (m_set->isServer())
+        return;
     QVERIFY(m_dm->MessageLog().first().startsWith(u"数据已从备份恢复"_s));
     // It says where the replaced data is kept.
     const QString kept = QDir::fromNativeSeparators(m_dm->MessageLog().first().section(u"原来的数据保存在："_s, 1));
@@ -1104,12 +1126,16 @@ void TestMainForm::destructiveConfirmationsDefaultToSafe()
     QCOMPARE(q.fieldValue(u"n"_s).toInt(), 6);
 
     // Restore: Enter keeps this run on the data it has; the restored data waits for the next start.
+    // On a server Enter on the warning keeps the server's books as they are.
     const QString backup = m_folder->filePath(u"备份.qy"_s);
     QVERIFY(m_dm->Maintenance()->Backup(backup));
     m_dm->SetNextFileName(backup);
     pressEnter();
     m_form->ActionRestoreData->trigger();
-    QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
+    if (m_set->isServer())
+        QVERIFY(m_dm->MessageLog().last().contains(u"确定要现在恢复吗？"_s));
+    else
+        QCOMPARE(m_dm->MessageLog().last(), u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s);
     QCoreApplication::processEvents();
     QVERIFY(m_form->isVisible());
     QVERIFY(!m_form->RestartRequested());
@@ -1258,7 +1284,7 @@ void TestMainForm::reportColumnsShowTheirTexts()
              " values ('DF20090105999', '待付记账', '2009-01-05', '现金', '李四', 99999999.99, '管理员')"_s};
     for (const QString &sql : std::as_const(statements)) {
         TShareDM dm(m_folder->path());
-        QVERIFY(dm.OpenDataFile(m_folder->dataFile()));
+        QVERIFY(dm.OpenDataFile(m_set->target()));
         QCOMPARE(dm.ExecSQL(sql), 1);
     }
     if (widthSaved) {

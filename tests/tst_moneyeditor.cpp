@@ -23,6 +23,7 @@ class TestMoneyEditor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void newVoucher();
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void rights();
     void deleteVoucher();
     void remarkPickUp();
+    void anotherClerkMeanwhile();
+    void serverGoneWhileOpen();
 
 private:
     void login(const QString &user);
@@ -48,7 +51,8 @@ private:
     void fillValid(bool withBook = true);
     TXpTooltip *balloon() const { return static_cast<TXpTooltip *>(m_dm->Balloon()); }
 
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormMoneyEditor> m_form;
 };
@@ -56,9 +60,12 @@ private:
 void TestMoneyEditor::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     login(u"管理员"_s);
     m_form = std::make_unique<TFormMoneyEditor>(*m_dm);
@@ -449,6 +456,140 @@ void TestMoneyEditor::remarkPickUp()
     QVERIFY(TestSupport::ShowActive(m_form.get()));
     QCOMPARE(m_form->edMoneyRemark->text(), u"饭10$"_s);
     QCOMPARE(m_form->edMoneySum->Value(), 12.0);
+}
+
+// Another PC works on the same books while the dialog is open: nothing it saved is overwritten
+// and no serial is used twice; the clerk is told what happened.
+void TestMoneyEditor::anotherClerkMeanwhile()
+{
+    TShareDM other(m_folder->path());
+    QString error;
+    QVERIFY2(other.OpenDataFile(m_set->target(), false, &error), qPrintable(error));
+    const auto run = [&](const QString &sql) {
+        int affected = 0;
+        QString why;
+        return other.RunCommand(sql, &affected, &why) && affected == 1;
+    };
+
+    // The serial the dialog proposed is taken before the save: the voucher gets the next one.
+    m_form->VoucherKind = u"财务收入"_s;
+    m_form->OpenMode = 0;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    m_form->dtMoneyDate->setDate(QDate(2009, 1, 6));
+    QCOMPARE(m_form->edMoneySerial->text(), u"SZ-20090106003"_s);
+    fillValid();
+    QVERIFY(run(u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum) values"
+                " ('SZ-20090106003', '财务收入', '2009-01-06', '现金', 1)"_s));
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionSaveMoney->trigger();
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QCOMPARE(m_dm->MessageLog().last(), u"单据编号【SZ-20090106003】刚被别人使用了，这张单据已保存为【SZ-20090106004】。"_s);
+    // Found by its serial: a server's key sequence does not give back the number the refused
+    // insert took.
+    TRecordSet saved;
+    QString why;
+    QVERIFY2(m_dm->RunQuery(u"select MoneySum from MoneyRecord where MoneySerial='SZ-20090106004'"_s, &saved, &why),
+             qPrintable(why));
+    QCOMPARE(saved.recordCount(), 1);
+    QCOMPARE(saved.value(0, 0).toDouble(), 88.5);
+
+    // A serial the clerk typed himself is checked as before.
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    fillValid();
+    m_form->edMoneySerial->setText(u"SZ-20090106004"_s);
+    m_form->ActionSaveMoney->trigger();
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(balloon()->Text(), u"该单据编号已经被占用，请输入其它的单据编号！"_s);
+    m_form->done(QDialog::Rejected);
+
+    // Changed by the other PC while open here: not overwritten; the dialog shows its new content.
+    m_form->OpenMode = 1;
+    m_form->RecordIndex = 2;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    m_form->edMoneySum->setText(u"31"_s);
+    QVERIFY(run(u"update MoneyRecord set MoneySum=77, MoneyRemark='对方改的' where MoneyIndex=2"_s));
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionSaveMoney->trigger();
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_dm->MessageLog().last().startsWith(u"这张单据在您打开之后已被别人修改，保存没有完成。"_s));
+    QCOMPARE(row(2).value(u"MoneySum"_s).toDouble(), 77.0);
+    QCOMPARE(m_form->edMoneySum->Value(), 77.0);
+    QCOMPARE(m_form->edMoneyRemark->text(), u"对方改的"_s);
+    // Saved again over what it now shows, the change goes through.
+    m_form->edMoneySum->setText(u"31"_s);
+    m_form->ActionSaveMoney->trigger();
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QCOMPARE(row(2).value(u"MoneySum"_s).toDouble(), 31.0);
+    QCOMPARE(row(2).value(u"MoneyRemark"_s).toString(), u"对方改的"_s);
+
+    // Deleted by the other PC while open here: the delete says so and the dialog closes.
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    QVERIFY(run(u"delete from MoneyRecord where MoneyIndex=2"_s));
+    m_dm->SetNextMessageBoxAnswer(mrYes);
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionDeleteMoney->trigger();
+    QCOMPARE(m_dm->MessageLog().last(), u"这张单据已经被别人删除了，删除没有完成。"_s);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->result(), int(QDialog::Accepted)); // the lists behind it refresh
+}
+
+// The server goes away while a voucher is being entered (restarted, or the network dropped the
+// connection): the save says so plainly, the dialog keeps what was typed, nothing half-written.
+void TestMoneyEditor::serverGoneWhileOpen()
+{
+    if (!m_set->isServer())
+        QSKIP("a data file has no connection to lose");
+    m_form->VoucherKind = u"财务支出"_s;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    m_form->dtMoneyDate->setDate(QDate(2009, 1, 6));
+    fillValid();
+    {
+        TestSupport::RawConnection admin(m_set->target());
+        QVERIFY(admin.exec(u"select pg_terminate_backend(pid) from pg_stat_activity"
+                           " where datname = current_database() and pid <> pg_backend_pid()"_s));
+    }
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionSaveMoney->trigger();
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_dm->MessageLog().last(), u"单据没有保存：\n与数据库服务器的连接断开了，现在已经重新连上。"
+                                         "刚才的操作没有完成，请再做一次。"_s);
+    QCOMPARE(m_form->cbxMoneyUser->text(), u"O'Brien"_s);
+    QCOMPARE(m_form->edMoneySum->Value(), 88.5);
+    QCOMPARE(m_form->edMoneyRemark->text(), u"三月房租"_s);
+    const TestSupport::RawConnection check(m_set->target());
+    QCOMPARE(check.scalar(u"select count(*) from MoneyRecord"_s).toInt(), 6);
+    // Saved again over the new connection: the voucher is there once.
+    const QString serial = m_form->edMoneySerial->text();
+    m_form->ActionSaveMoney->trigger();
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QCOMPARE(check.scalar(u"select count(*) from MoneyRecord where MoneySerial='"_s + serial
+                          + u"' and MoneySum=88.5 and MoneyRemark='三月房租'"_s)
+                 .toInt(),
+             1);
+    QCOMPARE(check.scalar(u"select count(*) from MoneyRecord"_s).toInt(), 7);
+
+    // A server that stays away: said so, and the dialog still holds the voucher.
+    m_form->OpenMode = 0;
+    QVERIFY(TestSupport::ShowActive(m_form.get()));
+    fillValid();
+    const QString database = check.scalar(u"select current_database()"_s).toString();
+    QVERIFY(check.exec(u"select pg_terminate_backend(pid) from pg_stat_activity"
+                       " where datname = current_database() and pid <> pg_backend_pid()"_s));
+    const TestSupport::RawConnection server(TestSupport::ServerUri()); // the current one cannot lock itself out
+    QVERIFY(server.exec(u"alter database "_s + database + u" allow_connections false"_s));
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionSaveMoney->trigger();
+    QVERIFY(m_form->isVisible());
+    QVERIFY2(m_dm->MessageLog().last().startsWith(u"单据没有保存：\n与数据库服务器的连接断开了，现在还连不上："_s),
+             qPrintable(m_dm->MessageLog().last()));
+    QCOMPARE(m_form->edMoneyRemark->text(), u"三月房租"_s);
+    QVERIFY(server.exec(u"alter database "_s + database + u" allow_connections true"_s));
+    m_dm->SetNextMessageBoxAnswer(mrOk);
+    m_form->ActionSaveMoney->trigger();
+    QVERIFY(m_form->isVisible()); // reconnected on this try; saved on the next
+    m_form->ActionSaveMoney->trigger();
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QCOMPARE(check.scalar(u"select count(*) from MoneyRecord"_s).toInt(), 8);
 }
 
 QTEST_MAIN(TestMoneyEditor)

@@ -28,6 +28,7 @@ class TestMoneyReport : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void columnsAndFooters();
@@ -47,7 +48,8 @@ private Q_SLOTS:
 private:
     void login(const QString &user);
     QString column(const QString &field, int row) const;
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFrameMoneyReport> m_frame;
     std::unique_ptr<TFormMoneyEditor> m_editor;
@@ -58,10 +60,13 @@ private:
 void TestMoneyReport::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     TestSupport::UseHome(m_folder->filePath(u"home"_s));
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     m_opened.clear();
     m_dm->UrlOpener = [this](const QUrl &url) {
@@ -369,7 +374,7 @@ void TestMoneyReport::adminExportIsTheSameWorkbook()
     QCOMPARE(m_opened.size(), 1);
     const QString program = m_opened.first().toLocalFile();
     const QString admin = m_folder->filePath(u"admin.xlsx"_s);
-    const auto r = TestSupport::RunAdmin({u"export"_s, u"money"_s, m_folder->dataFile(), admin, u"--date"_s, date});
+    const auto r = TestSupport::RunAdmin({u"export"_s, u"money"_s, m_set->target(), admin, u"--date"_s, date});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains(u"4"_s), qPrintable(r.out));
     for (const QString &part : {u"xl/worksheets/sheet1.xml"_s, u"xl/styles.xml"_s, u"xl/workbook.xml"_s}) {
@@ -382,7 +387,8 @@ void TestMoneyReport::adminExportIsTheSameWorkbook()
 // A report that runs long shows its progress; cancelling it leaves the grid empty, not failed.
 void TestMoneyReport::longReportCancelled()
 {
-    // Uncorrelated, so worked out once, but long enough for the progress to be asked.
+    // Uncorrelated, so worked out once, but long enough for the progress to be asked: a few
+    // hundred milliseconds on either engine.
     const QString slow = u" and (select count(*) from MoneyRecord a, MoneyRecord b, MoneyRecord c, MoneyRecord d,"
                          " MoneyRecord e, MoneyRecord f, MoneyRecord g) > 0"_s;
     m_frame->FilterList.setValue(u"MoneyBaseFilter"_s, slow);

@@ -47,7 +47,9 @@ class TestMoneyReportData : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void initTestCase();
+    void init();
     void balance_data();
     void balance();
     void agreesWithTheSingleStatement();
@@ -55,9 +57,14 @@ private Q_SLOTS:
     void failureIsSwallowedLikeOpenQuery();
 
 private:
-    TestSupport::TProgramFolder m_folder;
-    std::unique_ptr<TShareDM> m_dm;
-    QList<Voucher> m_all;
+    // The same demo data on each engine (0: file, 1: server).
+    struct Engine : TestSupport::TEngineData
+    {
+        QList<Voucher> all;
+    };
+    Engine m_engines[2];
+    Engine &engine() { return m_engines[TestSupport::OnServer() ? 1 : 0]; }
+    TShareDM &dm() { return *engine().dm; }
 };
 
 void TestMoneyReportData::initTestCase()
@@ -67,17 +74,27 @@ void TestMoneyReportData::initTestCase()
     options.seed = 11;
     options.end = QDate(2024, 6, 30);
     options.years = 2;
-    QString error;
-    QVERIFY2(CreateDemoFile(m_folder.dataFile(), options, nullptr, &error), qPrintable(error));
-    m_dm = std::make_unique<TShareDM>(m_folder.path());
-    QVERIFY(m_dm->OpenDataFile(m_folder.dataFile(), false, &error));
-    TRecordSet rows;
-    QVERIFY(m_dm->RunQuery(u"select * from MoneyRecord"_s, &rows, &error));
-    for (int r = 0; r < rows.recordCount(); ++r)
-        m_all.append({rows.value(r, u"MoneyIndex"_s).toLongLong(), rows.value(r, u"MoneyDate"_s).toString(),
-                      rows.value(r, u"MoneyKind"_s).toString(), rows.value(r, u"MoneyBook"_s).toString(),
-                      rows.value(r, u"MoneyAdmin"_s).toString(), rows.value(r, u"MoneySum"_s).toDouble()});
-    QCOMPARE(m_all.size(), 3000);
+    for (const bool server : {false, true}) {
+        Engine &e = m_engines[server ? 1 : 0];
+        if (!e.prepare(server))
+            continue;
+        QString error;
+        QVERIFY2(TestSupport::CreateDemo(*e.set, options, &error), qPrintable(error));
+        QVERIFY2(e.open(&error), qPrintable(error));
+        TRecordSet rows;
+        QVERIFY(e.dm->RunQuery(u"select * from MoneyRecord"_s, &rows, &error));
+        for (int r = 0; r < rows.recordCount(); ++r)
+            e.all.append({rows.value(r, u"MoneyIndex"_s).toLongLong(), rows.value(r, u"MoneyDate"_s).toString(),
+                          rows.value(r, u"MoneyKind"_s).toString(), rows.value(r, u"MoneyBook"_s).toString(),
+                          rows.value(r, u"MoneyAdmin"_s).toString(), rows.value(r, u"MoneySum"_s).toDouble()});
+        QCOMPARE(e.all.size(), 3000);
+    }
+}
+
+void TestMoneyReportData::init()
+{
+    if (!engine().problem.isEmpty())
+        QSKIP(qPrintable(engine().problem));
 }
 
 using Filter = std::function<bool(const Voucher &)>;
@@ -125,11 +142,11 @@ void TestMoneyReportData::balance()
     QFETCH(QString, date);
     QFETCH(Filter, inBase);
     QFETCH(Filter, isShown);
-    const auto expected = expectedRows(m_all, inBase, isShown);
+    const auto expected = expectedRows(engine().all, inBase, isShown);
     QVERIFY(!expected.isEmpty());
     TRecordSet rows;
     QString error;
-    QVERIFY2(RunMoneyReport(*m_dm, base, date, &rows, &error), qPrintable(error));
+    QVERIFY2(RunMoneyReport(dm(), base, date, &rows, &error), qPrintable(error));
     QCOMPARE(rows.recordCount(), int(expected.size()));
     const int index = rows.fieldIndex(u"MoneyIndex"_s);
     const int balance = rows.fieldIndex(u"MoneyBalance"_s);
@@ -163,9 +180,9 @@ void TestMoneyReportData::agreesWithTheSingleStatement()
         + u" Order by MoneyDate,MoneyIndex"_s;
     TRecordSet reference, window, program;
     QString error;
-    QVERIFY2(m_dm->RunQuery(correlated, &reference, &error), qPrintable(error));
-    QVERIFY2(m_dm->RunQuery(ReportStatements::MoneyReport(base, date), &window, &error), qPrintable(error));
-    QVERIFY2(RunMoneyReport(*m_dm, base, date, &program, &error), qPrintable(error));
+    QVERIFY2(dm().RunQuery(correlated, &reference, &error), qPrintable(error));
+    QVERIFY2(dm().RunQuery(ReportStatements::MoneyReport(base, date), &window, &error), qPrintable(error));
+    QVERIFY2(RunMoneyReport(dm(), base, date, &program, &error), qPrintable(error));
     QVERIFY(reference.recordCount() > 10);
     QCOMPARE(program.fieldNames(), reference.fieldNames());
     QCOMPARE(window.fieldNames(), reference.fieldNames());
@@ -177,7 +194,7 @@ void TestMoneyReportData::emptyResultKeepsTheFields()
 {
     TRecordSet rows;
     QString error;
-    QVERIFY(RunMoneyReport(*m_dm, QString(), SqlText::OnDateCondition(u"MoneyDate"_s, u"1999-01-01"_s, u" and "_s), &rows,
+    QVERIFY(RunMoneyReport(dm(), QString(), SqlText::OnDateCondition(u"MoneyDate"_s, u"1999-01-01"_s, u" and "_s), &rows,
                            &error));
     QCOMPARE(rows.recordCount(), 0);
     for (const QString &f : ReportStatements::MoneyReportFields())
@@ -186,9 +203,9 @@ void TestMoneyReportData::emptyResultKeepsTheFields()
 
 void TestMoneyReportData::failureIsSwallowedLikeOpenQuery()
 {
-    TShareDM dm(m_folder.path());
+    TShareDM dm(engine().set->folder().path());
     QString error;
-    QVERIFY(dm.OpenDataFile(m_folder.dataFile(), false, &error));
+    QVERIFY(dm.OpenDataFile(engine().set->target(), false, &error));
     TQuery q;
     OpenMoneyReport(dm, q, u" and NoSuchColumn=1"_s, QString());
     QVERIFY(!q.isOpen());

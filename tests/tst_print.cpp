@@ -27,6 +27,7 @@ class TestPrint : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -49,7 +50,8 @@ private:
     };
     TPreview ClickPrint(QPushButton *button, const std::function<void(QPrintPreviewDialog *)> &during = {});
 
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
 };
 
@@ -61,9 +63,12 @@ void TestPrint::initTestCase()
 
 void TestPrint::init()
 {
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     QVERIFY(TestSupport::LogIn(*m_dm, u"管理员"_s));
     m_dm->ProgressDelayMs = 60000;

@@ -27,6 +27,7 @@ class TestSettingOperations : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void rightsWord_data();
@@ -48,15 +49,19 @@ private Q_SLOTS:
 
 private:
     QString key(const QString &user) const;
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
 };
 
 void TestSettingOperations::init()
 {
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     // Clerks and categories on both kinds of voucher, and a list of our own.
     for (const QString &sql : {
@@ -75,7 +80,8 @@ void TestSettingOperations::init()
 void TestSettingOperations::cleanup()
 {
     m_dm.reset();
-    m_folder.reset();
+    m_folder = nullptr;
+    m_set.reset();
 }
 
 QString TestSettingOperations::key(const QString &user) const
@@ -395,11 +401,9 @@ void TestSettingOperations::renameRefusals()
 void TestSettingOperations::renameIsOneTransaction()
 {
     // The vouchers refuse the change: the list keeps its old value too.
-    int affected = 0;
     QString error;
-    QVERIFY2(m_dm->RunCommand(u"CREATE TRIGGER NoPayChange BEFORE UPDATE OF MoneyPay ON MoneyRecord "
-                              "BEGIN SELECT RAISE(ABORT, 'vouchers are locked'); END"_s,
-                              &affected, &error),
+    QVERIFY2(TestSupport::AddRefusingTrigger(m_set->target(), u"NoPayChange"_s, u"UPDATE OF MoneyPay"_s,
+                                             u"MoneyRecord"_s, u"vouchers are locked"_s, &error),
              qPrintable(error));
     const auto money = TableRows(*m_dm, u"MoneyRecord"_s, u"MoneyIndex"_s);
     const auto entries = TableRows(*m_dm, u"Parameter"_s, u"ParameterIndex"_s);
@@ -412,7 +416,7 @@ void TestSettingOperations::renameIsOneTransaction()
 
     // No transaction was left open: the next rename is committed for everyone to see.
     QVERIFY(TInputLists(*m_dm).RenameValue(u"收支种类"_s, u"房租"_s, u"租金"_s).ok());
-    const TestSupport::RawConnection other(m_folder->dataFile());
+    const TestSupport::RawConnection other(m_set->target());
     QCOMPARE(other.scalar(u"select count(*) from MoneyRecord where MoneyReason='租金'"_s).toInt(), 1);
 }
 

@@ -112,6 +112,7 @@ class TestSoftSetting : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -143,7 +144,8 @@ private:
     void selectUser(const QString &name);
     // Makes the grid row of the list entry current; false when the grid does not show it.
     bool selectEntry(const QString &list, const QString &value);
-    std::unique_ptr<TestSupport::TProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::TDataSet> m_set;
+    const TestSupport::TProgramFolder *m_folder = nullptr;
     std::unique_ptr<TShareDM> m_dm;
     std::unique_ptr<TFormSoftSetting> m_form;
 };
@@ -156,10 +158,13 @@ void TestSoftSetting::initTestCase()
 void TestSoftSetting::init()
 {
     TestSupport::ResetSettings();
-    m_folder = std::make_unique<TestSupport::TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
+    m_folder = &m_set->folder();
     TestSupport::UseHome(m_folder->filePath(u"home"_s));
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     for (const QString &sql : {
              u"insert into LoginUser (UserName, UserCheck, UserCreate) values ('Boss', 1, 1)"_s,
@@ -180,7 +185,8 @@ void TestSoftSetting::cleanup()
 {
     m_form.reset();
     m_dm.reset();
-    m_folder.reset();
+    m_set.reset();
+    m_folder = nullptr;
 }
 
 void TestSoftSetting::showPage(int tag)
@@ -727,14 +733,14 @@ void TestSoftSetting::questionsDefaultToSafe()
 void TestSoftSetting::sameResultsAsTheAdminTool()
 {
     // The same changes, once through the pages and once through qybook-admin, on two copies.
-    TestSupport::TProgramFolder other;
+    const TestSupport::TDataSet other;
     QString error;
     {
         std::unique_ptr<TShareDM> dm = TestSupport::OpenFixture(other, false, &error);
         QVERIFY2(dm, qPrintable(error));
     }
     // The users added in init, through the tool.
-    const QString file = other.dataFile();
+    const QString file = other.target();
     const auto admin = [&file](QStringList arguments, const QByteArray &input = QByteArray()) {
         arguments.insert(2, file);
         const auto r = TestSupport::RunAdmin(arguments, input);

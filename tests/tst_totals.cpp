@@ -76,6 +76,7 @@ public:
     Writer(TShareDM &dm, quint32 seed)
         : m_dm(dm)
         , m_rng(seed)
+        , m_server(dm.IsServer())
     {
     }
 
@@ -112,11 +113,32 @@ public:
         return keys.isEmpty() ? QString() : keys.at(uniform(0, int(keys.size()) - 1));
     }
 
+    // A day `days` after (or before) a date expression, in the engine's words.
+    QString shifted(const QString &date, int days) const
+    {
+        if (m_server)
+            return u"("_s + date + u" + "_s + QString::number(days) + u')';
+        return u"date("_s + date + u",'"_s + (days < 0 ? QString() : u"+"_s) + QString::number(days) + u" day')"_s;
+    }
+    QString dateLiteral(const QString &text) const
+    {
+        return (m_server ? u"DATE '"_s : u"'"_s) + text + u'\'';
+    }
+
     bool run(const QString &sql)
     {
+        if (sql == u"BEGIN"_s || sql == u"COMMIT"_s || sql == u"ROLLBACK"_s)
+            m_inTransaction = sql == u"BEGIN"_s;
+        // On a server a refused statement would end the whole transaction: each one stands alone.
+        const bool guarded = m_server && m_inTransaction && sql != u"BEGIN"_s;
+        if (guarded && !m_dm.RunCommand(u"SAVEPOINT w"_s, nullptr, nullptr))
+            return false;
         int affected = 0;
         QString error;
-        if (m_dm.RunCommand(sql, &affected, &error))
+        const bool ok = m_dm.RunCommand(sql, &affected, &error);
+        if (guarded)
+            m_dm.RunCommand(ok ? u"RELEASE SAVEPOINT w"_s : u"ROLLBACK TO SAVEPOINT w"_s, nullptr, nullptr);
+        if (ok)
             return true;
         // A constraint may refuse a random change (a name taken, a book that is gone); that is fine.
         if (!error.contains(u"constraint"_s, Qt::CaseInsensitive)) {
@@ -209,24 +231,29 @@ public:
                            .arg(admin()));
         }
         if (what < 89) {
-            // A row pushed out by INSERT OR REPLACE leaves through the delete triggers too.
+            // A row pushed out by INSERT OR REPLACE leaves through the delete triggers too (a server
+            // has no such statement: the same as a delete and an insert).
             const QString serial = anyKey(u"MoneyRecord"_s, u"MoneySerial"_s);
-            return serial.isEmpty()
-                || run(u"insert or replace into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum,"
-                       " MoneyAdmin) values ('%1', %2, '%3', %4, %5, '%6')"_s.arg(
-                           serial, kind(), date(), book(), amount(), admin()));
+            if (serial.isEmpty())
+                return true;
+            const QString insert = u"insert into MoneyRecord (MoneySerial, MoneyKind, MoneyDate, MoneyBook, MoneySum,"
+                                   " MoneyAdmin) values ('%1', %2, '%3', %4, %5, '%6')"_s.arg(
+                                       serial, kind(), date(), book(), amount(), admin());
+            if (!m_server)
+                return run(u"insert or replace"_s + insert.mid(6));
+            return run(u"delete from MoneyRecord where MoneySerial='"_s + serial + u'\'') && run(insert);
         }
         if (what < 95) {
-            const QString from = date();
-            return run(u"update MoneyRecord set MoneySum=MoneySum+0.01, MoneyDate=date(MoneyDate,'+3 day')"
-                       " where MoneyDate between '%1' and date('%1','+20 day')"_s.arg(from));
+            const QString from = dateLiteral(date());
+            return run(u"update MoneyRecord set MoneySum=MoneySum+0.01, MoneyDate="_s + shifted(u"MoneyDate"_s, 3)
+                + u" where MoneyDate between "_s + from + u" and "_s + shifted(from, 20));
         }
         if (what < 98) {
-            const QString from = date();
-            return run(u"delete from MoneyRecord where MoneyDate between '%1' and date('%1','+10 day')"_s.arg(from));
+            const QString from = dateLiteral(date());
+            return run(u"delete from MoneyRecord where MoneyDate between "_s + from + u" and "_s + shifted(from, 10));
         }
-        return run(u"update GetPayRecord set GetPayDate=date(GetPayDate,'-40 day') where GetPayIndex % 3 = %1"_s.arg(
-            uniform(0, 2)));
+        return run(u"update GetPayRecord set GetPayDate="_s + shifted(u"GetPayDate"_s, -40)
+            + u" where GetPayIndex % 3 = "_s + QString::number(uniform(0, 2)));
     }
 
 private:
@@ -245,6 +272,8 @@ private:
     TShareDM &m_dm;
     std::mt19937 m_rng;
     int m_serial = 0;
+    bool m_server = false;
+    bool m_inTransaction = false;
 };
 
 } // namespace
@@ -255,30 +284,38 @@ class TestTotals : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { TestSupport::AddEngines(); }
     void init();
     void cleanup();
     void randomWrites_data();
     void randomWrites();
     void restoreAndUpgrade();
+    void bulkLoad_data();
+    void bulkLoad();
     void conditionsTheTotalsCannotServe();
 
 private:
     // Empty when every screen's figures agree for these days and users.
     QString agree(const QList<QDate> &days);
-    std::unique_ptr<TProgramFolder> m_folder;
+    // The value of a statement's first cell.
+    QVariant scalar(const QString &sql);
+    std::unique_ptr<TestSupport::TDataSet> m_set;
     std::unique_ptr<TShareDM> m_dm;
 };
 
 void TestTotals::init()
 {
-    m_folder = std::make_unique<TProgramFolder>();
+    m_set = std::make_unique<TestSupport::TDataSet>();
+    if (!m_set->isValid())
+        QSKIP(qPrintable(m_set->reason()));
     QString error;
-    m_dm = TestSupport::OpenFixture(*m_folder, false, &error);
+    m_dm = TestSupport::OpenFixture(*m_set, false, &error);
     QVERIFY2(m_dm, qPrintable(error));
     QVERIFY(m_dm->HasTotals());
     QVERIFY(TestSupport::LogIn(*m_dm, TLoginUser::AdminName()));
     // Thousands of small writes: not each to the disk's surface.
-    QVERIFY(m_dm->RunCommand(u"PRAGMA synchronous = OFF"_s, nullptr, &error));
+    if (!m_set->isServer())
+        QVERIFY(m_dm->RunCommand(u"PRAGMA synchronous = OFF"_s, nullptr, &error));
     for (const QString &book : { u"Abc"_s, u"农行"_s })
         QVERIFY(m_dm->RunCommand(
             u"insert into Book (BookName, BookKind, BookAdmin) values ('%1', '银行', 'Bob')"_s.arg(book), nullptr,
@@ -288,6 +325,16 @@ void TestTotals::init()
 void TestTotals::cleanup()
 {
     m_dm.reset();
+    m_set.reset();
+}
+
+QVariant TestTotals::scalar(const QString &sql)
+{
+    TRecordSet rows;
+    QString error;
+    if (!m_dm->RunQuery(sql, &rows, &error) || rows.recordCount() == 0)
+        return QVariant(error);
+    return rows.value(0, 0);
 }
 
 QString TestTotals::agree(const QList<QDate> &days)
@@ -404,14 +451,11 @@ void TestTotals::randomWrites()
     }
     // Everything cleared (what belongs to no book stays), then written again.
     QVERIFY(m_dm->ClearData() > 0);
-    {
-        RawConnection raw(m_folder->dataFile());
-        QCOMPARE(raw.scalar(u"select count(*) from MoneyRecord where MoneyBook is not null"_s).toInt(), 0);
-        QCOMPARE(raw.scalar(u"select ifnull(sum(MoneyCount),0) from MoneyMonthTotal"_s).toInt(),
-            raw.scalar(u"select count(*) from MoneyRecord"_s).toInt());
-        QCOMPARE(raw.scalar(u"select ifnull(sum(GetPayCount),0) from GetPayMonthTotal"_s).toInt(),
-            raw.scalar(u"select count(*) from GetPayRecord"_s).toInt());
-    }
+    QCOMPARE(scalar(u"select count(*) from MoneyRecord where MoneyBook is not null"_s).toInt(), 0);
+    QCOMPARE(scalar(u"select coalesce(sum(MoneyCount),0) from MoneyMonthTotal"_s).toInt(),
+        scalar(u"select count(*) from MoneyRecord"_s).toInt());
+    QCOMPARE(scalar(u"select coalesce(sum(GetPayCount),0) from GetPayMonthTotal"_s).toInt(),
+        scalar(u"select count(*) from GetPayRecord"_s).toInt());
     QVERIFY2(
         Totals::Differences(m_dm->Database()).isEmpty(), qPrintable(Totals::Differences(m_dm->Database()).join(u'\n')));
     QVERIFY(writer.run(u"insert into Book (BookName, BookKind, BookAdmin) values ('重来', '现金', '管理员')"_s));
@@ -424,20 +468,59 @@ void TestTotals::randomWrites()
 
 // A backup restored carries its totals; a file of the version before them gets them filled at
 // its first open, from the rows it has.
+void TestTotals::bulkLoad_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back") << false;
+}
+
+// A bulk load (a migrate, a restore into a server) writes with the triggers out of the way and
+// fills the totals once; committed or rolled back, the triggers are back afterwards and keep the
+// totals exact again.
+void TestTotals::bulkLoad()
+{
+    QFETCH(bool, commit);
+    TShareDM &dm = *m_dm;
+    Writer writer(dm, 11);
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(writer.step());
+    QString error;
+    QVERIFY(writer.run(u"BEGIN"_s));
+    QVERIFY2(Totals::Suspend(dm.Database(), &error), qPrintable(error));
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writer.step());
+    // Nothing kept them meanwhile.
+    QVERIFY(!Totals::Differences(dm.Database()).isEmpty());
+    if (commit) {
+        QVERIFY2(Totals::Resume(dm.Database(), &error), qPrintable(error));
+        QCOMPARE(Totals::Differences(dm.Database()), QStringList());
+    }
+    QVERIFY(writer.run(commit ? u"COMMIT"_s : u"ROLLBACK"_s));
+    const Schema::Report report = Schema::Inspect(dm.Database(), Schema::Depth::Open);
+    QVERIFY2(report.ok(), qPrintable(report.problems.join(u'\n')));
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writer.step());
+    const QString problem = agree({ QDate(2023, 6, 30), QDate(2024, 12, 31) });
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
 void TestTotals::restoreAndUpgrade()
 {
+    if (m_set->isServer())
+        QSKIP("a data file's restore and its upgrade from the first version");
     Writer writer(*m_dm, 7);
     for (int i = 0; i < 150; ++i)
         QVERIFY(writer.step());
     m_dm->CreateMaintenance();
-    const QString backup = m_folder->filePath(u"backup.qy"_s);
+    const QString backup = m_set->folder().filePath(u"backup.qy"_s);
     QVERIFY2(m_dm->Maintenance()->Backup(backup), qPrintable(m_dm->Maintenance()->LastError()));
     for (int i = 0; i < 60; ++i)
         QVERIFY(writer.step());
 
     // The restore replaces the file at the next start.
     m_dm.reset();
-    const QString file = m_folder->dataFile();
+    const QString file = m_set->target();
     QString error;
     QVERIFY2(TAccessDatabase::StageRestore(backup, file, &Schema::IsDataFile, &error), qPrintable(error));
     {
@@ -446,7 +529,7 @@ void TestTotals::restoreAndUpgrade()
         QCOMPARE(TAccessDatabase::ApplyStagedRestore(file, lock, &Schema::IsDataFile).state,
                  TRestoreOutcome::State::Applied);
     }
-    m_dm = std::make_unique<TShareDM>(m_folder->path());
+    m_dm = std::make_unique<TShareDM>(m_set->folder().path());
     QVERIFY2(m_dm->OpenDataFile(file, false, &error), qPrintable(error));
     QString problem = agree({ QDate(2023, 7, 15), QDate(2024, 12, 31) });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -459,7 +542,7 @@ void TestTotals::restoreAndUpgrade()
         RawConnection raw(file);
         QVERIFY(raw.exec(u"update MoneyRecord set MoneySum = MoneySum * 2 where MoneyIndex % 5 = 0"_s));
     }
-    m_dm = std::make_unique<TShareDM>(m_folder->path());
+    m_dm = std::make_unique<TShareDM>(m_set->folder().path());
     QVERIFY2(m_dm->OpenDataFile(file, false, &error), qPrintable(error));
     QVERIFY(m_dm->RunCommand(u"PRAGMA synchronous = OFF"_s, nullptr, &error));
     {

@@ -4,7 +4,8 @@
 #                         ($QYBOOK_HOME, default ~/qybook), create QYBook.qy there when it is
 #                         missing, put the program into the desktop's application menu
 #                         (~/.local/share/applications, ~/.local/share/icons) and start it
-#   tools/setup.sh test   install the packages, build with the tests and run them offscreen
+#   tools/setup.sh test   install the packages, build with the tests and run them offscreen, on
+#                         SQLite and on a private PostgreSQL server the tests start and stop
 set -euo pipefail
 
 mode="${1:-run}"
@@ -13,8 +14,8 @@ home="${QYBOOK_HOME:-$HOME/qybook}"
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite
-    libsqlite3-dev libssl-dev libxlsxwriter-dev libzip-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql postgresql
+    libsqlite3-dev libssl-dev libxlsxwriter-dev libzip-dev libpq-dev
     fonts-noto-cjk unzip qt6-translations-l10n
 )
 
@@ -51,7 +52,9 @@ test)
     build="$root/build-test"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQY_WERROR=ON
     cmake --build "$build" -j "$jobs"
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # The tests run on both engines: a private PostgreSQL server must come up (see
+    # tools/pg-test-server.sh), else the run fails rather than quietly testing one engine.
+    QYBOOK_TEST_PG_REQUIRED=1 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs"
     ;;
 *)
     echo "usage: $0 run|test" >&2

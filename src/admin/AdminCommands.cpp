@@ -4,6 +4,7 @@
 #include "BookData.h"
 #include "BillImport.h"
 #include "CnCalendar.h"
+#include "DataCopy.h"
 #include "DataModule.h"
 #include "DemoData.h"
 #include "ExportToExcelUnit.h"
@@ -12,6 +13,7 @@
 #include "ReportQueries.h"
 #include "ReportStatements.h"
 #include "Schema.h"
+#include "ServerUri.h"
 #include "SettingOperations.h"
 #include "SqliteFunctions.h"
 #include "Statistics.h"
@@ -90,11 +92,26 @@ int failure(Io &io, const QString &message)
     return 1;
 }
 
-// Opens a data file for a command; the message says what is wrong with it.
+QString readSecret(Io &io, const QString &prompt, bool interactive);
+
+// Opens a data file for a command; the message says what is wrong with it. A server whose password
+// ~/.pgpass does not give is asked for it on the terminal (without echo), and only there: without
+// a terminal nobody could answer, and the command fails at once.
 bool openData(TShareDM &dm, const QString &file, Io &io)
 {
     QString error;
-    if (!dm.OpenDataFile(file, false, &error)) {
+    TShareDM::OpenError code = TShareDM::OpenError::None;
+    bool opened = dm.OpenDataFile(file, false, &error, &code);
+    for (int attempt = 0; !opened && code == TShareDM::OpenError::NeedsPassword && attempt < 3
+                          && ::isatty(STDIN_FILENO);
+         ++attempt) {
+        if (attempt > 0)
+            io.err << tr("密码不正确。") << u'\n';
+        dm.SetServerPassword(readSecret(io, tr("数据库 %1 的密码：").arg(ServerUri::Display(file)), true));
+        opened = dm.OpenDataFile(file, false, &error, &code);
+    }
+    dm.SetServerPassword(QString());
+    if (!opened) {
         io.err << u"qybook-admin: "_s << error << u'\n';
         return false;
     }
@@ -106,10 +123,14 @@ int cmdInit(const QStringList &arguments, Io &io)
     const Args args(arguments, {}, {});
     if (!args.error.isEmpty() || args.positional.size() != 1)
         return usageError(io, args.error.isEmpty() ? tr("用法：init FILE") : args.error);
+    const QString target = args.positional.at(0);
     QString error;
-    if (!Schema::CreateDataFile(args.positional.at(0), &error))
+    if (!Schema::CreateData(target, &error))
         return failure(io, error);
-    io.out << tr("已创建数据文件：%1").arg(QFileInfo(args.positional.at(0)).absoluteFilePath()) << u'\n';
+    if (ServerUri::IsServerUri(target))
+        io.out << tr("已在数据库中建立数据：%1").arg(ServerUri::Display(target)) << u'\n';
+    else
+        io.out << tr("已创建数据文件：%1").arg(QFileInfo(target).absoluteFilePath()) << u'\n';
     return 0;
 }
 
@@ -119,7 +140,9 @@ int cmdCheck(const QStringList &arguments, Io &io)
     if (!args.error.isEmpty() || args.positional.size() != 1)
         return usageError(io, args.error.isEmpty() ? tr("用法：check FILE") : args.error);
     const QString file = args.positional.at(0);
-    if (!QFileInfo(file).isFile())
+    const bool server = ServerUri::IsServerUri(file);
+    const QString shown = server ? ServerUri::Display(file) : file;
+    if (!server && !QFileInfo(file).isFile())
         return failure(io, tr("数据文件不存在：%1").arg(file));
 
     Schema::Report report = Schema::InspectFile(file, Schema::Depth::Full);
@@ -132,12 +155,12 @@ int cmdCheck(const QStringList &arguments, Io &io)
         report = Schema::InspectFile(file, Schema::Depth::Full);
     }
     if (!report.ok()) {
-        io.err << tr("数据文件有问题：%1").arg(file) << u'\n';
+        io.err << (server ? tr("数据库有问题：%1") : tr("数据文件有问题：%1")).arg(shown) << u'\n';
         for (const QString &p : report.problems)
             io.err << u"  - "_s << p << u'\n';
         return 1;
     }
-    io.out << tr("数据文件正常：%1").arg(file) << u'\n';
+    io.out << (server ? tr("数据库正常：%1") : tr("数据文件正常：%1")).arg(shown) << u'\n';
     io.out << tr("  版本 %1").arg(report.version) << u'\n';
     for (const auto &[table, count] : report.rowCounts)
         io.out << u"  "_s << table << u' ' << count << u'\n';
@@ -224,6 +247,19 @@ int cmdRestore(const QStringList &arguments, Io &io)
     if (!args.error.isEmpty() || args.positional.size() != 2)
         return usageError(io, args.error.isEmpty() ? tr("用法：restore SOURCE FILE") : args.error);
     const QString source = args.positional.at(0);
+    if (ServerUri::IsServerUri(args.positional.at(1))) {
+        // A server database takes the backup's rows at once, in one transaction; the programs
+        // working on it see them at their next refresh.
+        TShareDM dm;
+        if (!openData(dm, args.positional.at(1), io))
+            return 1;
+        dm.CreateMaintenance();
+        if (!dm.Maintenance()->Restore(source))
+            return failure(io, dm.Maintenance()->LastError() + tr("\n没有恢复。"));
+        io.out << tr("数据恢复成功：%1").arg(ServerUri::Display(args.positional.at(1))) << u'\n';
+        io.out << tr("原来的数据保存在：%1").arg(dm.Maintenance()->KeptPrevious()) << u'\n';
+        return 0;
+    }
     const QString file = QFileInfo(args.positional.at(1)).absoluteFilePath();
     if (!QFileInfo(file).absoluteDir().exists())
         return failure(io, tr("文件夹不存在：%1").arg(QFileInfo(file).absolutePath()));
@@ -324,6 +360,23 @@ int cmdSql(const QStringList &arguments, Io &io)
     if (!dm.RunCommand(statement, &affected, &error))
         return failure(io, error);
     io.err << tr("已影响 %1 行").arg(affected) << u'\n';
+    return 0;
+}
+
+int cmdMigrate(const QStringList &arguments, Io &io)
+{
+    const Args args(arguments, {}, {});
+    if (!args.error.isEmpty() || args.positional.size() != 2)
+        return usageError(io, args.error.isEmpty() ? tr("用法：migrate SOURCE TARGET") : args.error);
+    const QString source = args.positional.at(0), target = args.positional.at(1);
+    QString error;
+    QStringList progress;
+    if (!DataCopy::Copy(source, target, &error, &progress))
+        return failure(io, error);
+    for (const QString &line : std::as_const(progress))
+        io.out << u"  "_s << line << u'\n';
+    const auto shown = [](const QString &t) { return ServerUri::IsServerUri(t) ? ServerUri::Display(t) : t; };
+    io.out << tr("已复制并逐行核对：%1 → %2").arg(shown(source), shown(target)) << u'\n';
     return 0;
 }
 
@@ -842,6 +895,8 @@ QString Usage()
               "  list delete FILE LISTNAME VALUE 删除参数值（单据不受影响）\n"
               "  backup FILE DEST                把数据备份到文件或文件夹 DEST\n"
               "  restore SOURCE FILE             用备份 SOURCE 替换数据文件 FILE（程序须已退出）\n"
+              "  migrate SOURCE TARGET           把全部数据在数据文件和 PostgreSQL 数据库之间复制并逐行核对\n"
+              "                                  （TARGET 须尚无数据）\n"
               "  demo FILE --vouchers N [--seed S] [--end yyyy-MM-dd] [--getpays M]\n"
               "                                  生成演示数据文件\n"
               "  sql FILE \"STATEMENT\"            执行一条语句，结果以制表符分隔输出\n"
@@ -867,7 +922,8 @@ QString Usage()
               "  calendar FROM TO                逐日列出农历日和干支年（日期格式 yyyy-MM-dd）\n"
               "  import FILE SOURCE --book NAME [--format alipay|wechat|csv|auto] [--user NAME]\n"
               "         [--map FIELD=COLUMN,...] [--dry-run]\n"
-              "                                  把支付宝、微信支付账单或 CSV/.xlsx 导入为收支单据\n");
+              "                                  把支付宝、微信支付账单或 CSV/.xlsx 导入为收支单据\n"
+              "FILE 也可以是 PostgreSQL 数据库的连接地址（postgresql://用户@主机/数据库）。\n");
 }
 
 int Run(const QStringList &arguments, Io io)
@@ -892,6 +948,8 @@ int Run(const QStringList &arguments, Io io)
         return cmdRestore(rest, io);
     if (command == u"demo"_s)
         return cmdDemo(rest, io);
+    if (command == u"migrate"_s)
+        return cmdMigrate(rest, io);
     if (command == u"sql"_s)
         return cmdSql(rest, io);
     if (command == u"report"_s)

@@ -31,6 +31,7 @@ struct TCaseResult
 struct TReport
 {
     QString file;
+    bool server = false; // the data is on a server: the engine column is the server's own reading
     QDate date;
     qint64 vouchers = 0;
     int runs = 0;

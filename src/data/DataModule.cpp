@@ -1,9 +1,12 @@
 #include "DataModule.h"
 
 #include "Cipher.h"
+#include "DataCopy.h"
 #include "JetSql.h"
 #include "Schema.h"
+#include "ServerUri.h"
 #include "SettingOperations.h"
+#include "PgReader.h"
 #include "SqliteReader.h"
 #include "SqliteFunctions.h"
 #include "xUtils.h"
@@ -11,7 +14,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -20,6 +25,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +46,29 @@ bool isIdentifier(const QString &name)
 {
     static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     return re.match(name).hasMatch();
+}
+
+// A password the person typed at start, in this process's memory only: every later connection
+// to the same database as the same role (backups, restores, the automatic backup at exit) uses it.
+struct TTypedPasswords
+{
+    QMutex lock;
+    QHash<QString, QString> byServer;
+};
+
+TTypedPasswords &typedPasswords()
+{
+    static TTypedPasswords passwords;
+    return passwords;
+}
+
+// Which server, role and database a URI logs in to; empty for a URI that does not parse.
+QString loginKey(const QString &uri)
+{
+    ServerUri::TAddress a;
+    if (!ServerUri::Parse(uri, &a, nullptr))
+        return QString();
+    return a.host + u'\n' + QString::number(a.port) + u'\n' + a.user + u'\n' + a.database;
 }
 
 } // namespace
@@ -157,12 +186,121 @@ TShareDM::OpenError TShareDM::LockDataFile(QLockFile &lock, const QString &dataF
     return OpenError::LockUnavailable;
 }
 
+QString TShareDM::StartTarget(QString *error) const
+{
+    const QString connFile = ConnectionFile();
+    if (!QFileInfo::exists(connFile))
+        return DefaultDataFile();
+    QFile f(connFile);
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return QString();
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(tr("无法读取连接文件 %1：%2").arg(connFile, f.errorString()));
+    QString uri;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty() && !text.startsWith(u'#')) {
+            uri = text;
+            break;
+        }
+    }
+    ServerUri::TAddress address;
+    QString why;
+    if (!ServerUri::Parse(uri, &address, &why))
+        return fail(tr("连接文件 %1 中没有可用的数据库连接地址：%2").arg(connFile, why));
+    if (!address.password.isEmpty())
+        return fail(tr("连接文件 %1 中写了密码。为了安全，密码不能明文保存在这里：请把它从文件中删去，"
+                       "放到 ~/.pgpass 中，或者在程序启动时输入。")
+                        .arg(connFile));
+    return uri;
+}
+
+bool TShareDM::IsServer() const
+{
+    return IsConnected() && ServerUri::IsServer(Database());
+}
+
+bool TShareDM::openServer(const QString &uri, QString *error, OpenError *code)
+{
+    OpenError problem = OpenError::None;
+    QString text;
+    const QString shown = ServerUri::Display(uri);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connectionName);
+        QString why;
+        if (!db.isValid()) {
+            problem = OpenError::Other;
+            text = tr("无法连接数据库服务器：没有安装 PostgreSQL 驱动（Debian 的 libqt6sql6-psql）。");
+        } else if (!ServerUri::Apply(db, uri, &why)) {
+            problem = OpenError::Other;
+            text = why;
+        } else {
+            const QString key = loginKey(uri);
+            QString typed = m_serverPassword;
+            if (typed.isEmpty()) {
+                QMutexLocker locked(&typedPasswords().lock);
+                typed = typedPasswords().byServer.value(key);
+            }
+            if (db.password().isEmpty() && !typed.isEmpty())
+                db.setPassword(typed);
+            if (!db.open()) {
+                const QString said = (db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                                              : db.lastError().databaseText())
+                                         .trimmed();
+                // libpq's own words (they never carry the password); the person can do something
+                // about a missing or wrong one. The server's refusal may come in its own language,
+                // where "password" stays a word of its own.
+                if (said.contains(u"no password supplied"_s)) {
+                    problem = OpenError::NeedsPassword;
+                    text = tr("数据库 %1 需要密码，但没有找到它的密码。请把密码写入 ~/.pgpass（或 PGPASSFILE "
+                              "指定的文件），或者在程序启动时输入。\n（服务器的回答：%2）")
+                               .arg(shown, said);
+                } else if (said.contains(u"password"_s, Qt::CaseInsensitive)) {
+                    problem = OpenError::NeedsPassword;
+                    text = tr("数据库 %1 拒绝了密码：密码不正确。请检查 ~/.pgpass（或 PGPASSFILE 指定的文件）"
+                              "中的密码，或者在程序启动时输入正确的密码。\n（服务器的回答：%2）")
+                               .arg(shown, said);
+                } else {
+                    problem = OpenError::Other;
+                    text = tr("无法连接数据库 %1：%2").arg(shown, said);
+                }
+            } else {
+                if (!m_serverPassword.isEmpty() && !key.isEmpty()) {
+                    QMutexLocker locked(&typedPasswords().lock);
+                    typedPasswords().byServer.insert(key, m_serverPassword);
+                }
+                const Schema::Report report = Schema::Inspect(db, Schema::Depth::Open);
+                if (!report.ok()) {
+                    problem = OpenErrorOf(report.health);
+                    text = OpenErrorText(problem, shown, report.problems);
+                } else if (report.version < Schema::Version && !Schema::Upgrade(db, &why)) {
+                    problem = OpenError::Other;
+                    text = why;
+                }
+            }
+        }
+    }
+    if (problem != OpenError::None)
+        return fail(problem, text, error, code);
+    m_dataFile = uri;
+    m_dialect = JetSql::Dialect::PostgreSQL;
+    static std::atomic<qint64> openings = 0;
+    m_opening = ++openings;
+    return true;
+}
+
 bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, QString *error, OpenError *code)
 {
     CloseConnection();
     m_restoreOutcome = TRestoreOutcome();
     if (code)
         *code = OpenError::None;
+    // Several PCs share a server: nothing there to lock or to restore at start.
+    if (ServerUri::IsServerUri(connectionString))
+        return openServer(connectionString.trimmed(), error, code);
     const QString file = ConnectionStringValue(connectionString, u"Data Source"_s);
     if (file.isEmpty())
         return fail(OpenError::Other, tr("连接字符串没有指定数据文件。"), error, code);
@@ -235,6 +373,8 @@ bool TShareDM::OpenConnection(const QString &connectionString, bool exclusive, Q
 
 bool TShareDM::OpenDataFile(const QString &fileName, bool exclusive, QString *error, OpenError *code)
 {
+    if (ServerUri::IsServerUri(fileName))
+        return OpenConnection(fileName, exclusive, error, code);
     return OpenConnection(BuildJetConnectionString(fileName, DatabasePassword()), exclusive, error, code);
 }
 
@@ -252,6 +392,7 @@ void TShareDM::CloseConnection()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_dataFile.clear();
+    m_dialect = JetSql::Dialect::SQLite;
     m_lock.reset();
 }
 
@@ -278,6 +419,16 @@ void TShareDM::CreateMaintenance()
     m_maintenance->SetConnection(m_connectionName);
     m_maintenance->AutoExt = u".qy"_s;
     m_maintenance->SetValidator(&Schema::IsDataFile);
+    if (IsServer()) {
+        // Backups of a server database are data files like any other, read in one snapshot.
+        const QString uri = m_dataFile;
+        ServerUri::TAddress address;
+        ServerUri::Parse(uri, &address, nullptr);
+        m_maintenance->SetServerCopy(
+            [uri](const QString &file, QString *error) { return DataCopy::Copy(uri, file, error); },
+            [uri](const QString &file, QString *error) { return DataCopy::Copy(file, uri, error, nullptr, true); },
+            address.database);
+    }
 }
 
 QString TShareDM::ProposedBackupName(const QDate &today)
@@ -324,30 +475,71 @@ bool TShareDM::RunQuery(const QString &sql, TRecordSet *rows, QString *error)
             *error = tr("数据库正忙。");
         return false;
     }
-    const QString translated = JetSql::translate(sql);
+    const QString translated = JetSql::translate(sql, m_dialect);
     if (m_trace)
         m_trace->append(translated);
     TRecordSet local;
     TRecordSet &target = rows ? *rows : local;
-    // SQLite: straight from the engine, without the generic driver's per-cell cost.
+    // Straight from the engine, without the generic driver's per-cell cost.
     if (CanReadSqliteRows(Database())) {
         if (ReadSqliteRows(Database(), translated, &target, error))
             return true;
         m_cancelled = SqliteWasInterrupted(Database());
         return false;
     }
-    QSqlQuery q(Database());
-    q.setForwardOnly(true);
-    if (!q.exec(translated)) {
-        if (error)
-            *error = q.lastError().text();
+    if (!readServerRows(translated, &target, error, nullptr))
         return false;
+    restoreNameCase(target, sql);
+    return true;
+}
+
+bool TShareDM::readServerRows(const QString &translated, TRecordSet *rows, QString *error, int *changes)
+{
+    // The progress handler runs while the server works, as SQLite calls it between its steps.
+    bool cancelled = false;
+    const bool ok = ReadPgRows(Database(), translated, rows, error, m_progress ? &m_progressHook : nullptr,
+                               &cancelled, changes);
+    m_cancelled = cancelled;
+    return ok;
+}
+
+QString TShareDM::SchemaSpelling(const QString &name)
+{
+    static const QHash<QString, QString> schemaNames = [] {
+        QHash<QString, QString> names;
+        // Every name the tables' CREATE statements spell.
+        static const QRegularExpression column(u"[(,]\\s*([A-Za-z_][A-Za-z0-9_]*)"_s);
+        for (const Schema::Object &o : Schema::Current().objects) {
+            if (o.type != Schema::ObjectType::Table)
+                continue;
+            for (auto it = column.globalMatch(o.sql); it.hasNext();) {
+                const QString c = it.next().captured(1);
+                names.insert(c.toLower(), c);
+            }
+        }
+        return names;
+    }();
+    return schemaNames.value(name.toLower(), name);
+}
+
+void TShareDM::restoreNameCase(TRecordSet &rows, const QString &sql)
+{
+    // A server hands unquoted names back in lower case; the screens and the export show them as
+    // the statement and the schema spell them, as a data file does.
+    static const QRegularExpression word(u"[A-Za-z_][A-Za-z0-9_]*"_s);
+    QHash<QString, QString> spelt;
+    for (auto it = word.globalMatch(sql); it.hasNext();) {
+        const QString w = it.next().captured();
+        spelt.insert(w.toLower(), w); // the last spelling wins: aliases come after what they name
     }
-    if (!q.isSelect()) {
-        target.clear();
-        return true;
+    for (int c = 0; c < rows.fieldCount(); ++c) {
+        const QString name = rows.field(c).name;
+        if (name != name.toLower())
+            continue; // quoted, kept as it was
+        const QString written = spelt.value(name, SchemaSpelling(name));
+        if (!written.isEmpty())
+            rows.renameField(c, written);
     }
-    return target.fill(q, error);
 }
 
 bool TShareDM::RunCommand(const QString &sql, int *rowsAffected, QString *error)
@@ -366,8 +558,18 @@ bool TShareDM::RunCommand(const QString &sql, int *rowsAffected, QString *error)
             *error = tr("数据库正忙。");
         return false;
     }
+    const QString translated = JetSql::translate(sql, m_dialect);
+    if (IsServer()) {
+        TRecordSet rows;
+        int changes = 0;
+        if (!readServerRows(translated, &rows, error, &changes))
+            return false;
+        if (rowsAffected)
+            *rowsAffected = changes;
+        return true;
+    }
     QSqlQuery q(Database());
-    if (!q.exec(JetSql::translate(sql))) {
+    if (!q.exec(translated)) {
         if (error)
             *error = q.lastError().text();
         return false;
@@ -408,17 +610,56 @@ void TShareDM::NoteFailedStatement(const QString &error, const QString &sql)
     qWarning("statement failed: %s [%s]", qPrintable(error), qPrintable(sql));
 }
 
+QString TShareDM::ExplainFailure(const QString &error)
+{
+    QSqlDatabase db = Database();
+    if (!ServerUri::IsServer(db))
+        return error;
+    if (db.isOpen()) {
+        // A statement the server refused leaves the connection answering; a lost one has no
+        // server to give a code (or one of the connection classes).
+        QSqlQuery probe(db);
+        const bool answers = probe.exec(u"SELECT 1"_s);
+        const QString code = probe.lastError().nativeErrorCode();
+        if (answers || !(code.isEmpty() || code.startsWith(u"08"_s) || code.startsWith(u"57P"_s)))
+            return error;
+    }
+    // The prepared statements belonged to the lost connection.
+    m_inserts.clear();
+    db.close();
+    if (db.open())
+        return tr("与数据库服务器的连接断开了，现在已经重新连上。刚才的操作没有完成，请再做一次。");
+    return tr("与数据库服务器的连接断开了，现在还连不上：%1\n请检查网络和服务器，稍后再试一次。")
+        .arg(db.lastError().text().trimmed());
+}
+
 bool TShareDM::HasTotals() const
 {
-    return IsConnected() && CanReadSqliteRows(Database()) && Schema::Current().version >= 2;
+    return IsConnected() && (CanReadSqliteRows(Database()) || IsServer()) && Schema::Current().version >= 2;
 }
 
 TDataStamp TShareDM::DataStamp() const
 {
     if (!IsConnected())
         return TDataStamp();
-    TDataStamp stamp = SqliteDataStamp(Database());
+    TDataStamp stamp = IsServer() ? serverDataStamp() : SqliteDataStamp(Database());
     stamp.connection = m_opening;
+    return stamp;
+}
+
+TDataStamp TShareDM::serverDataStamp() const
+{
+    // The server's snapshot moves whenever any transaction takes a number or ends, so an equal
+    // one means nothing was committed in between. Inside a transaction of ours that wrote, our
+    // own later writes would not move it: no stamp then.
+    QSqlQuery q(Database());
+    if (!q.exec(u"SELECT CAST(pg_current_snapshot() AS text), txid_current_if_assigned()"_s) || !q.next()
+        || !q.value(1).isNull())
+        return {};
+    const QString snapshot = q.value(0).toString();
+    TDataStamp stamp;
+    stamp.version = snapshot.section(u':', 1, 1).toLongLong(); // xmax
+    stamp.changes = qint64(qHash(snapshot) & 0x7FFFFFFFFFFFFFFFULL);
     return stamp;
 }
 
@@ -432,10 +673,10 @@ bool TShareDM::IsCurrent(const TQuery &query, const QString &sql) const
 void TShareDM::SetProgressHandler(std::function<bool()> handler)
 {
     m_progress = std::move(handler);
-    if (!IsConnected())
-        return;
     if (!m_progress) {
-        SetSqliteProgressHandler(Database(), nullptr);
+        m_progressHook = nullptr;
+        if (IsConnected())
+            SetSqliteProgressHandler(Database(), nullptr);
         return;
     }
     m_progressHook = [this] {
@@ -444,7 +685,9 @@ void TShareDM::SetProgressHandler(std::function<bool()> handler)
         m_inProgress = false;
         return goOn;
     };
-    SetSqliteProgressHandler(Database(), &m_progressHook);
+    // A server's statements call it from the reader (see readServerRows).
+    if (IsConnected())
+        SetSqliteProgressHandler(Database(), &m_progressHook);
 }
 
 int TShareDM::ExecSQL(const QString &sql)
@@ -475,7 +718,10 @@ bool TShareDM::RunBound(const QString &sql, const QVariantList &values, int *row
     for (const QVariant &v : values) {
         // Text is never null: an empty text compares equal to the empty texts stored.
         const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
-        q.addBindValue(nullText ? QVariant(QString(u""_s)) : v);
+        if (v.typeId() == QMetaType::Bool)
+            q.addBindValue(QVariant(v.toBool() ? 1 : 0)); // rights are 0/1 on every engine
+        else
+            q.addBindValue(nullText ? QVariant(QString(u""_s)) : v);
     }
     if (!q.exec()) {
         if (error)
@@ -513,9 +759,100 @@ void TShareDM::RollbackTransaction()
     Database().rollback();
 }
 
-qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 keyValue,
-                         const QList<TFieldValue> &values, QString *error)
+namespace {
+
+// A unique key refused the row (SQLite's extended code, PostgreSQL's SQLSTATE).
+bool isDuplicate(const QSqlError &e)
 {
+    const QString code = e.nativeErrorCode();
+    return code == u"2067"_s || code == u"1555"_s || code == u"23505"_s;
+}
+
+// The condition that the row still holds `expected`: nulls equal, as read.
+QString stillAsRead(const QList<TFieldValue> &expected, bool server)
+{
+    QString condition;
+    for (const TFieldValue &v : expected)
+        condition += u" AND "_s + v.name + (server ? u" IS NOT DISTINCT FROM ?"_s : u" IS ?"_s);
+    return condition;
+}
+
+} // namespace
+
+QList<TFieldValue> TShareDM::ReadRow(const QString &table, const QString &keyField, qint64 keyValue)
+{
+    QList<TFieldValue> row;
+    TRecordSet rows;
+    QString error;
+    if (!isIdentifier(table) || !isIdentifier(keyField)
+        || !RunQuery(u"select * from "_s + table + u" where "_s + keyField + u'=' + QString::number(keyValue), &rows,
+                     &error)
+        || rows.recordCount() != 1)
+        return row;
+    for (int c = 0; c < rows.fieldCount(); ++c) {
+        if (rows.field(c).name.compare(keyField, Qt::CaseInsensitive) != 0)
+            row.append({rows.field(c).name, rows.value(0, c)});
+    }
+    return row;
+}
+
+bool TShareDM::DeleteRow(const QString &table, const QString &keyField, qint64 keyValue,
+                         const QList<TFieldValue> &expected, QString *error)
+{
+    m_lastConflict = WriteConflict::None;
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!IsConnected())
+        return fail(tr("数据库没有打开。"));
+    if (!isIdentifier(table) || !isIdentifier(keyField))
+        return fail(tr("无效的表或字段。"));
+    for (const TFieldValue &v : expected) {
+        if (!isIdentifier(v.name))
+            return fail(tr("无效的字段名：%1").arg(v.name));
+    }
+    QSqlQuery q(Database());
+    q.prepare(u"DELETE FROM "_s + table + u" WHERE "_s + keyField + u" = ?"_s + stillAsRead(expected, IsServer()));
+    q.addBindValue(keyValue);
+    for (const TFieldValue &v : expected)
+        q.addBindValue(v.value);
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (q.numRowsAffected() > 0)
+        return true;
+    m_lastConflict = ReadRow(table, keyField, keyValue).isEmpty() ? WriteConflict::Gone : WriteConflict::Changed;
+    return fail(m_lastConflict == WriteConflict::Gone ? tr("这张单据已经被别人删除了。")
+                                                      : tr("这张单据在您打开之后已被别人修改，没有删除。"));
+}
+
+qint64 TShareDM::PostNewVoucher(const QString &table, const QString &keyField, const QString &serialField,
+                                const QString &prefix, const QDate &date, QList<TFieldValue> values, QString *serial,
+                                QString *error)
+{
+    const auto at = std::find_if(values.begin(), values.end(),
+                                 [&](const TFieldValue &v) { return v.name == serialField; });
+    // Two PCs proposing the same serial at once: the unique key lets one through, the other
+    // steps on. A few rounds settle any office's clerks.
+    for (int attempt = 0;; ++attempt) {
+        const qint64 key = PostRow(table, keyField, 0, values, error);
+        if (key >= 0 || m_lastConflict != WriteConflict::Duplicate || at == values.end() || attempt >= 20) {
+            if (key >= 0 && serial && at != values.end())
+                *serial = at->value.toString();
+            return key;
+        }
+        const QString next = NextSerial(table, serialField, date, prefix, 3);
+        if (next == at->value.toString())
+            return key; // the duplicate is something else than the serial
+        at->value = next;
+    }
+}
+
+qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 keyValue,
+                         const QList<TFieldValue> &values, QString *error, const QList<TFieldValue> *expected)
+{
+    m_lastConflict = WriteConflict::None;
     const auto fail = [error](const QString &text) {
         if (error)
             *error = text;
@@ -529,6 +866,10 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
     for (const TFieldValue &v : values) {
         if (!isIdentifier(v.name))
             return fail(tr("无效的字段名：%1").arg(v.name));
+        // A date given as text is yyyy-MM-dd, as stored; a server would read other forms its own way.
+        if (Schema::IsDateField(v.name) && v.value.typeId() == QMetaType::QString
+            && !QDate::fromString(v.value.toString(), u"yyyy-MM-dd"_s).isValid())
+            return fail(tr("日期应写作 yyyy-MM-dd：%1").arg(v.value.toString()));
         names << v.name;
     }
     const auto bindable = [](const TFieldValue &v) -> QVariant {
@@ -540,6 +881,9 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         // Text columns hold empty text, never null.
         if (v.value.typeId() == QMetaType::QString && v.value.toString().isNull())
             return QString(u""_s);
+        // Rights are 0/1 on every engine.
+        if (v.value.typeId() == QMetaType::Bool)
+            return QVariant(v.value.toBool() ? 1 : 0);
         return v.value;
     };
 
@@ -547,8 +891,10 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         QStringList marks;
         for (qsizetype i = 0; i < names.size(); ++i)
             marks << u"?"_s;
+        const bool server = m_dialect == JetSql::Dialect::PostgreSQL;
+        // A server tells the new key only when asked for it.
         const QString sql = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-                            + marks.join(u", "_s) + u')';
+                            + marks.join(u", "_s) + u')' + (server ? u" RETURNING "_s + keyField : QString());
         // An insert into a table with triggers compiles them all: a statement run row after
         // row (an import) is prepared once.
         std::shared_ptr<QSqlQuery> &insert = m_inserts[sql];
@@ -563,25 +909,45 @@ qint64 TShareDM::PostRow(const QString &table, const QString &keyField, qint64 k
         for (const TFieldValue &v : values)
             insert->addBindValue(bindable(v));
         const bool ok = insert->exec();
-        const qint64 key = insert->lastInsertId().toLongLong();
+        const qint64 key = server ? (ok && insert->next() ? insert->value(0).toLongLong() : -1)
+                                  : insert->lastInsertId().toLongLong();
         const QString text = insert->lastError().text();
+        if (!ok && isDuplicate(insert->lastError()))
+            m_lastConflict = WriteConflict::Duplicate;
         insert->finish();
         if (!ok)
             return fail(text);
         return key;
     }
+    if (expected) {
+        for (const TFieldValue &v : *expected) {
+            if (!isIdentifier(v.name))
+                return fail(tr("无效的字段名：%1").arg(v.name));
+        }
+    }
     QSqlQuery q(Database());
     QStringList sets;
     for (const QString &n : names)
         sets << n + u" = ?"_s;
-    q.prepare(u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + keyField + u" = ?"_s);
+    q.prepare(u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + keyField + u" = ?"_s
+              + (expected ? stillAsRead(*expected, IsServer()) : QString()));
     for (const TFieldValue &v : values)
         q.addBindValue(bindable(v));
     q.addBindValue(keyValue);
-    if (!q.exec())
+    if (expected) {
+        for (const TFieldValue &v : *expected)
+            q.addBindValue(v.value);
+    }
+    if (!q.exec()) {
+        if (isDuplicate(q.lastError()))
+            m_lastConflict = WriteConflict::Duplicate;
         return fail(q.lastError().text());
-    if (q.numRowsAffected() < 1)
-        return fail(tr("要修改的记录已经不存在。"));
+    }
+    if (q.numRowsAffected() < 1) {
+        const bool gone = !expected || ReadRow(table, keyField, keyValue).isEmpty();
+        m_lastConflict = gone ? WriteConflict::Gone : WriteConflict::Changed;
+        return fail(gone ? tr("要修改的记录已经不存在。") : tr("这张单据在您打开之后已被别人修改，没有保存。"));
+    }
     return keyValue;
 }
 
@@ -644,13 +1010,13 @@ QString TShareDM::KeyField(const QString &table) const
     if (!IsConnected())
         return QString();
     const QSqlDatabase db = Database();
-    const QSqlRecord rec = db.record(table);
+    const QSqlRecord rec = ServerUri::TableRecord(db, table);
     for (int i = 0; i < rec.count(); ++i) {
         if (rec.field(i).isAutoValue())
-            return rec.fieldName(i);
+            return SchemaSpelling(rec.fieldName(i));
     }
-    const QSqlIndex pk = db.primaryIndex(table);
-    return pk.isEmpty() ? QString() : pk.fieldName(0);
+    const QSqlIndex pk = db.primaryIndex(IsServer() ? table.toLower() : table);
+    return pk.isEmpty() ? QString() : SchemaSpelling(pk.fieldName(0));
 }
 
 bool TShareDM::ValueTaken(const QString &table, const QString &field, const QString &text, qint64 keyValue)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JetSql.h"
 #include "LoginUser.h"
 #include "RecordSet.h"
 #include "Schema.h"
@@ -70,6 +71,7 @@ public:
         Busy, // locked by another program for longer than we wait
         NeedsRecovery, // a crash left a journal (only read-only opens meet it)
         RestorePending, // a staged restore waits for another program to let go of the file
+        NeedsPassword, // the server wants a password that ~/.pgpass does not give (SetServerPassword)
         Other
     };
     static OpenError OpenErrorOf(Schema::Health health);
@@ -81,8 +83,16 @@ public:
     // applied once the lock is held (StagedRestoreOutcome tells how that went).
     bool OpenConnection(const QString &connectionString, bool exclusive = false, QString *error = nullptr,
                         OpenError *code = nullptr);
+    // `fileName` may also be a server's connection URI (postgresql://...).
     bool OpenDataFile(const QString &fileName, bool exclusive = false, QString *error = nullptr,
                       OpenError *code = nullptr);
+    // The password for the next server connection when the URI and ~/.pgpass give none; kept in
+    // memory only.
+    void SetServerPassword(const QString &password) { m_serverPassword = password; }
+    // Whether the data lives on a server (PostgreSQL) rather than in a file.
+    bool IsServer() const;
+    // The dialect the statements are translated to on this connection.
+    JetSql::Dialect Dialect() const { return m_dialect; }
     void CloseConnection();
     const TRestoreOutcome &StagedRestoreOutcome() const { return m_restoreOutcome; }
     // Takes the lock a program holds on its data file; the kind of failure and its message
@@ -96,6 +106,13 @@ public:
     QString GetAppPath() const { return m_appPath; }
     // The data file of the program folder.
     QString DefaultDataFile() const { return m_appPath + QStringLiteral("QYBook.qy"); }
+    // "QYBook.conn" beside the program: one line, a server's connection URI. When it is there the
+    // program works on that server instead of the data file.
+    QString ConnectionFile() const { return m_appPath + QStringLiteral("QYBook.conn"); }
+    // What the program opens at start: the connection file's URI, else the data file. Empty with
+    // the reason in *error for a connection file that cannot be used (unreadable, no URI, or a
+    // password written in it).
+    QString StartTarget(QString *error = nullptr) const;
     static QString DatabasePassword() { return QStringLiteral("Pelmarosti"); }
     // No drive letters here: the user's home folder, ending with '/'.
     static QString LastFixedDrive();
@@ -140,6 +157,10 @@ public:
     // Records a statement failure the way OpenQuery does (for operations built on RunQuery). A
     // statement the user cancelled is no failure and is only logged.
     void NoteFailedStatement(const QString &error, const QString &sql);
+    // What to tell the person about a statement that failed with `error`. On a server whose
+    // connection was lost (it restarted, the network dropped it) that is said in plain words and
+    // a new connection is made, so that doing it again can work; otherwise `error` as it is.
+    QString ExplainFailure(const QString &error);
     // Runs one plain SQL statement (not the program's dialect) with its values bound to the
     // "?" marks, so typed text never becomes part of the statement.
     bool RunBound(const QString &sql, const QVariantList &values, int *rowsAffected, QString *error);
@@ -171,9 +192,32 @@ public:
     void SetStatementTrace(QStringList *trace) { m_trace = trace; }
 
     // Inserts (keyValue 0) or updates the row `keyValue` of `table` with bound values.
-    // Returns the row's key, or -1 with *error set.
+    // Returns the row's key, or -1 with *error set. With `expected` (the row as it was read, see
+    // ReadRow) an update happens only while the row is still so: several PCs may work on the same
+    // books, and a change made meanwhile by another is never overwritten unseen
+    // (LastWriteConflict tells).
     qint64 PostRow(const QString &table, const QString &keyField, qint64 keyValue,
-                   const QList<TFieldValue> &values, QString *error = nullptr);
+                   const QList<TFieldValue> &values, QString *error = nullptr,
+                   const QList<TFieldValue> *expected = nullptr);
+    // Deletes the row `keyValue` while it is still as `expected` says (empty: whatever it holds).
+    bool DeleteRow(const QString &table, const QString &keyField, qint64 keyValue,
+                   const QList<TFieldValue> &expected, QString *error = nullptr);
+    // Every field of one row as it is stored now, the key left out; empty when there is no such row.
+    QList<TFieldValue> ReadRow(const QString &table, const QString &keyField, qint64 keyValue);
+    // Why the last PostRow or DeleteRow did not write.
+    enum class WriteConflict {
+        None,
+        Duplicate, // a unique value (a serial, a name) is taken
+        Changed, // someone changed the row since it was read
+        Gone // someone deleted it
+    };
+    WriteConflict LastWriteConflict() const { return m_lastConflict; }
+    // Inserts a new voucher whose `serialField` holds a serial proposed by NextSerial. When another
+    // PC saved a voucher under that serial meanwhile, the day's next free serial is taken instead;
+    // *serial gets the serial saved. The key, or -1 with *error set.
+    qint64 PostNewVoucher(const QString &table, const QString &keyField, const QString &serialField,
+                          const QString &prefix, const QDate &date, QList<TFieldValue> values, QString *serial,
+                          QString *error = nullptr);
 
     // The general scratch queries of the screens; their results last until the next use.
     TQuery ADOQueryTemp;
@@ -199,6 +243,8 @@ public:
     bool ValueTaken(const QString &table, const QString &field, const QString &text, qint64 keyValue);
     // The auto-number key column of a table.
     QString KeyField(const QString &table) const;
+    // A column's name as the schema spells it (a server reports unquoted names in lower case).
+    static QString SchemaSpelling(const QString &name);
 
     // Prefix + date as yyyyMMdd + counter: the day's greatest counter plus one (1 on a day
     // without vouchers), with at least `digits` digits; never a serial already taken
@@ -298,6 +344,11 @@ public:
                             const QString &defaultSuffix);
     QString GetOpenFileName(const QString &title, const QString &filter);
     QString GetExistingDirectory(const QString &title, const QString &start);
+    // Asks for a server's password (never stored); *ok false when the person cancelled. `again`:
+    // the last answer was refused, and the question says so. Tests answer it through
+    // SetNextPassword (a null text cancels).
+    QString AskServerPassword(const QString &server, bool *ok, bool again = false);
+    void SetNextPassword(const QString &password) { m_nextPasswords.append(password); }
 
     // Opens a web page or a file in the desktop's program for it (tests replace the opener).
     // False when that failed at once; `onFailure` runs when it fails, at once or when the
@@ -323,10 +374,18 @@ public:
 
 private:
     bool fail(OpenError code, const QString &text, QString *error, OpenError *codeOut);
+    bool openServer(const QString &uri, QString *error, OpenError *code);
+    static void restoreNameCase(TRecordSet &rows, const QString &sql);
+    TDataStamp serverDataStamp() const;
+    // A translated statement run on the server through the progress handler.
+    bool readServerRows(const QString &translated, TRecordSet *rows, QString *error, int *changes);
 
     QString m_appPath;
     QString m_connectionName;
     QString m_dataFile;
+    QString m_serverPassword;
+    WriteConflict m_lastConflict = WriteConflict::None;
+    JetSql::Dialect m_dialect = JetSql::Dialect::SQLite;
     qint64 m_opening = 0; // numbers the connections this process opened (see DataStamp)
     QDate m_workDate;
     bool m_queryFailed = false;
@@ -350,6 +409,7 @@ private:
     std::unique_ptr<QObject> m_balloon;
     QList<int> m_nextAnswers;
     QStringList m_nextFileNames;
+    QStringList m_nextPasswords;
     QStringList m_messageLog;
     QList<QUrl> m_openedUrls;
 };

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -282,6 +283,26 @@ QString TShareDM::GetExistingDirectory(const QString &title, const QString &star
                                              QDir(start).exists() ? start : QString());
 }
 
+QString TShareDM::AskServerPassword(const QString &server, bool *ok, bool again)
+{
+    if (!m_nextPasswords.isEmpty()) {
+        const QString answer = m_nextPasswords.takeFirst();
+        *ok = !answer.isNull();
+        return answer;
+    }
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(u"ServerPasswordDialog"_s);
+    dialog.setWindowTitle(u"连接数据库"_s);
+    // A URI's '&' would otherwise turn into a shortcut's underline.
+    dialog.setLabelText((again ? u"密码不正确，请重新输入。\n\n"_s : QString())
+                        + u"请输入数据库 %1 的密码："_s.arg(QString(server).replace(u'&', u"&&"_s)));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(u"连接"_s);
+    dialog.setCancelButtonText(u"退出"_s);
+    *ok = dialog.exec() == QDialog::Accepted;
+    return *ok ? dialog.textValue() : QString();
+}
+
 void TShareDM::BackupDataAs()
 {
     if (!m_maintenance)
@@ -307,13 +328,38 @@ bool TShareDM::RestoreData()
     const QString file = GetOpenFileName(u"恢复数据"_s, FileFilter());
     if (file.isEmpty())
         return false;
-    if (!m_maintenance->Restore(file)) {
-        ShowMessageBox(u"数据恢复失败：\r\n"_s + m_maintenance->LastError(), mtError, mbOK);
+    if (!m_maintenance->RestoresAtOnce()) {
+        // A data file is replaced at the next start, when no other program holds it.
+        if (!m_maintenance->Restore(file)) {
+            ShowMessageBox(u"数据恢复失败：\r\n"_s + m_maintenance->LastError(), mtError, mbOK);
+            return false;
+        }
+        return ShowMessageBox(u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s, mtInformation,
+                              mbYes | mbCancel, 0, mbCancel)
+               == mrYes;
+    }
+    // A server's books are replaced at once, for every PC that works on them.
+    if (ShowMessageBox(u"恢复数据会用备份文件中的数据替换数据库服务器上的全部账目：\r\n%1\r\n\r\n"
+                       "所有使用这套账的电脑都会受到影响，备份之后录入的单据将不再存在。"
+                       "请先让其他电脑上的青柚流水帐退出，再继续。\r\n\r\n确定要现在恢复吗？"_s
+                           .arg(QDir::toNativeSeparators(file)),
+                       mtWarning, mbYes | mbCancel, 0, mbCancel)
+        != mrYes)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool restored = m_maintenance->Restore(file);
+    QApplication::restoreOverrideCursor();
+    if (!restored) {
+        ShowMessageBox(u"数据恢复失败，服务器上的账目没有任何改变：\r\n"_s + m_maintenance->LastError(), mtError, mbOK);
         return false;
     }
-    return ShowMessageBox(u"恭喜您：数据恢复成功，但要重启软件数据才会生效。是否现在重启软件？"_s, mtInformation,
-                          mbYes | mbCancel, 0, mbCancel)
-           == mrYes;
+    // The users and their rights came with the backup too: the program starts again and asks
+    // who is working.
+    ShowMessageBox(u"恭喜您：数据恢复成功！\r\n服务器上的账目已换成备份文件中的数据，其他电脑重新启动青柚流水帐后"
+                   "即可看到。\r\n原来的数据保存在：%1\r\n本程序现在重新启动，请重新登录。"_s
+                       .arg(QDir::toNativeSeparators(m_maintenance->KeptPrevious())),
+                   mtInformation, mbOK);
+    return true;
 }
 
 bool TShareDM::OpenUrl(const QUrl &url, const std::function<void()> &onFailure)

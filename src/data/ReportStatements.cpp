@@ -86,7 +86,9 @@ QString GetPayReport(const QString &getPay, const QString &money)
            + getPay
            + u") as t1 left join (select MoneyGetPay,Sum(iif(MoneyKind='财务收入',MoneySum,-MoneySum)) as s1"
              " from GetPayRecord,MoneyRecord where GetPayIndex=MoneyGetPay "_s
-           + getPay + money + u" group by MoneyGetPay) as t2 on t1.GetPayIndex=t2.MoneyGetPay"_s;
+           + getPay + money
+           // In the order they were entered, on either engine (nothing else makes one).
+           + u" group by MoneyGetPay) as t2 on t1.GetPayIndex=t2.MoneyGetPay order by GetPayIndex"_s;
 }
 
 QList<TReportColumn> GetPayReportColumns()
@@ -258,13 +260,15 @@ QString statisticsOver(const QString &moneyFrom, const QString &getPayFrom, cons
     const QString getPays = sums + grouping.StatField + getPayFrom + grouping.StatGroup;
     const QString keys = grouping.StatKeys;
     const QString group = keys.isEmpty() ? QString() : DropGroupComma(u" group by "_s + keys);
+    // One row per group, in the groups' order on either engine.
+    const QString order = keys.isEmpty() ? QString() : u" order by "_s + keys.mid(keys.startsWith(u',') ? 1 : 0);
     return u"select *,(SumShouldGet-SumRealGet) as SumGetBalance,(SumShouldPay-SumRealPay) as SumPayBalance,"
            "(SumMoneyIn-SumMoneyOut) as MoneyBalance "_s
         + grouping.StatFieldAs
         + u" from (select Sum(SumMoneyIn) as SumMoneyIn,Sum(SumMoneyOut) as SumMoneyOut,"
           "Sum(SumShouldGet) as SumShouldGet,Sum(SumRealGet) as SumRealGet,Sum(SumShouldPay) as SumShouldPay,"
           "Sum(SumRealPay) as SumRealPay "_s
-        + keys + u" from ("_s + vouchers + u" union all "_s + getPays + u") as t "_s + group + u") as tt"_s;
+        + keys + u" from ("_s + vouchers + u" union all "_s + getPays + u") as t "_s + group + u") as tt"_s + order;
 }
 
 } // namespace

@@ -31,7 +31,21 @@ struct Object
     QString table; // the table it belongs to (for a table, itself)
     QString sql; // the CREATE statement
     int since = 1; // the schema version that brought it
+    // The statements that make it on a server, where they differ from the file's beyond the words
+    // ServerDdl changes (triggers run functions there); empty: ServerDdl(sql).
+    QStringList serverSql = {};
 };
+
+// The data can be a file (SQLite) or a PostgreSQL database: one description, two forms.
+// A file's column declaration or CREATE statement as a server takes it: its types, its
+// case-blind text (the collation qy_nocase), its auto-numbered keys, its dates as dates.
+QString ServerDdl(const QString &sql);
+// What a server database needs before any object: the collation of case-blind text.
+QStringList ServerSetup();
+// The statements that make `object` on a server.
+QStringList ServerStatements(const Object &object);
+// Whether `db` is a server connection.
+bool IsServer(const QSqlDatabase &db);
 
 // Takes an open file from version `from` to from + 1 inside the upgrade's transaction. The
 // objects of version from + 1 already exist when it runs; it may run further statements and
@@ -71,9 +85,18 @@ const QList<Table> &Tables();
 // Date columns hold yyyy-MM-dd text.
 bool IsDateField(const QString &fieldName);
 
-// The statements that create an empty data file: every object, the application id and the
-// version.
-QStringList CreateStatements(const Definition &definition = Current());
+// The statements that create an empty data file (on a server: an empty database): every object,
+// the application id and the version.
+QStringList CreateStatements(const Definition &definition = Current(), bool server = false);
+
+// The table a server database keeps its application id and version in (a file has PRAGMAs).
+inline constexpr const char *VersionTable = "QYBookSchema";
+
+// Creates the tables, the reserved users, starter input lists and one book in an empty database
+// on a server (`uri`), in one transaction. Refuses a database that holds tables already.
+bool CreateServerData(const QString &uri, QString *error);
+// CreateDataFile or CreateServerData, by what `target` names.
+bool CreateData(const QString &target, QString *error);
 
 // Creates a new data file with the reserved users, starter input lists and one book.
 // Refuses an existing file; leaves nothing behind when it fails.
@@ -122,7 +145,8 @@ struct Report
 Report Inspect(const QSqlDatabase &db, Depth depth, const Definition &definition = Current());
 
 // Opens `fileName` read-only on a private connection and checks it. Waits up to
-// `busyTimeoutMs` for another program's write lock.
+// `busyTimeoutMs` for another program's write lock. A server URI is checked the same way over a
+// connection of its own.
 Report InspectFile(const QString &fileName, Depth depth, int busyTimeoutMs = 5000);
 
 // The validation of backups and restores: InspectFile at Depth::Quick; the message names

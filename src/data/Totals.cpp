@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,15 +23,28 @@ QString tr(const char *text)
     return QCoreApplication::translate("Totals", text);
 }
 
-// The first day of the month or year of a stored date: periods sort and compare as dates do.
-QString periodOf(const QString &date, bool yearly)
+// A file keeps dates as yyyy-MM-dd text, a server as dates; the statements of the totals differ
+// only in these few words.
+struct TWords
 {
-    return yearly ? u"substr("_s + date + u",1,4)||'-01-01'"_s : u"substr("_s + date + u",1,7)||'-01'"_s;
-}
+    bool server = false;
+    // Compares keys, nulls equal.
+    QString same() const { return server ? u" IS NOT DISTINCT FROM "_s : u" IS "_s; }
+    // Compares text byte for byte.
+    QString binary() const { return server ? u" COLLATE \"C\""_s : u" COLLATE BINARY"_s; }
+    QString rowId() const { return server ? u"ctid"_s : u"rowid"_s; }
+    // The first day of the month or year of a stored date: periods sort and compare as dates do.
+    QString periodOf(const QString &date, bool yearly) const
+    {
+        if (server)
+            return u"CAST(date_trunc('"_s + (yearly ? u"year"_s : u"month"_s) + u"',"_s + date + u") AS date)"_s;
+        return yearly ? u"substr("_s + date + u",1,4)||'-01-01'"_s : u"substr("_s + date + u",1,7)||'-01'"_s;
+    }
+};
 
-QString keyExpression(const TTotal &t, const TKey &k)
+QString keyExpression(const TTotal &t, const TKey &k, const TWords &w)
 {
-    return k.date ? periodOf(k.expression, t.yearly) : k.expression;
+    return k.date ? w.periodOf(k.expression, t.yearly) : k.expression;
 }
 
 // The columns of a source row a trigger reads from NEW or OLD.
@@ -107,33 +121,39 @@ QString fromClause(const TTotal &t, const QString &money, const QString &getPay)
 }
 
 // What the rows contribute, per key: the key columns, n (rows) and s (amount).
-QString delta(const TTotal &t, const QString &from)
+QString delta(const TTotal &t, const QString &from, const TWords &w)
 {
     QStringList select, group;
     for (const TKey &k : t.keys) {
-        const QString expression = keyExpression(t, k);
-        select << expression + u" AS "_s + k.column;
+        const QString expression = keyExpression(t, k, w);
         // Keys are kept as written: two spellings of a name are two rows, as they are two values.
-        group << (k.text ? expression + u" COLLATE BINARY"_s : expression);
+        select << (k.text && w.server ? expression + w.binary() : expression) + u" AS "_s + k.column;
+        group << (k.text ? expression + w.binary() : expression);
     }
     return u"SELECT "_s + select.join(u", "_s) + u", count(*) AS n, sum("_s + t.amount + u") AS s FROM "_s + from
         + u" GROUP BY "_s + group.join(u", "_s);
 }
 
-QString match(const TTotal &t, const QString &stored, const QString &change)
+QString match(const TTotal &t, const QString &stored, const QString &change, const TWords &w)
 {
     QStringList terms;
     for (const TKey &k : t.keys)
-        terms << stored + u'.' + k.column + u" IS "_s + change + u'.' + k.column
-                + (k.text ? u" COLLATE BINARY"_s : QString());
+        terms << stored + u'.' + k.column + w.same() + change + u'.' + k.column + (k.text ? w.binary() : QString());
     return terms.join(u" AND "_s);
+}
+
+// On a server two writers may add the same key at once: the key index decides, the second
+// insert does nothing and its update then finds the row.
+QString onConflict(const TWords &w)
+{
+    return w.server ? u" ON CONFLICT DO NOTHING"_s : QString();
 }
 
 // Adds (sign +1) or takes away (-1) the contribution of `from`; a row whose count comes back to
 // nothing goes, so the table holds exactly the keys that have rows.
-QStringList apply(const TTotal &t, const QString &from, int sign)
+QStringList apply(const TTotal &t, const QString &from, int sign, const TWords &w)
 {
-    const QString d = u"("_s + delta(t, from) + u") AS d"_s;
+    const QString d = u"("_s + delta(t, from, w) + u") AS d"_s;
     QStringList columns;
     for (const TKey &k : t.keys)
         columns << k.column;
@@ -142,29 +162,30 @@ QStringList apply(const TTotal &t, const QString &from, int sign)
     if (sign > 0)
         statements << u"INSERT INTO "_s + t.table + u" ("_s + columns.join(u", "_s) + u", "_s + t.countColumn + u", "_s
                 + t.sumColumn + u") SELECT d."_s + columns.join(u", d."_s) + u", 0, 0 FROM "_s + d
-                + u" WHERE NOT EXISTS (SELECT 1 FROM "_s + t.table + u" AS t WHERE "_s + match(t, u"t"_s, u"d"_s)
-                + u')';
+                + u" WHERE NOT EXISTS (SELECT 1 FROM "_s + t.table + u" AS t WHERE "_s + match(t, u"t"_s, u"d"_s, w)
+                + u')' + onConflict(w);
     statements << u"UPDATE "_s + t.table + u" SET "_s + t.countColumn + u" = "_s + t.countColumn + op + u"d.n, "_s
-            + t.sumColumn + u" = "_s + t.sumColumn + op + u"d.s FROM "_s + d + u" WHERE "_s + match(t, t.table, u"d"_s);
+            + t.sumColumn + u" = "_s + t.sumColumn + op + u"d.s FROM "_s + d + u" WHERE "_s
+            + match(t, t.table, u"d"_s, w);
     if (sign < 0)
-        statements << u"DELETE FROM "_s + t.table + u" WHERE "_s + t.countColumn
-                + u" = 0 AND rowid IN (SELECT t.rowid FROM "_s + t.table + u" AS t, "_s + d + u" WHERE "_s
-                + match(t, u"t"_s, u"d"_s) + u')';
+        statements << u"DELETE FROM "_s + t.table + u" WHERE "_s + t.countColumn + u" = 0 AND "_s + w.rowId()
+                + u" IN (SELECT t."_s + w.rowId() + u" FROM "_s + t.table + u" AS t, "_s + d + u" WHERE "_s
+                + match(t, u"t"_s, u"d"_s, w) + u')';
     return statements;
 }
 
 // The same for the one row NEW or OLD of a totals table's own source: plain statements on
 // that row's values, the cheap form for what every insert, update and delete does.
-QStringList applyRow(const TTotal &t, const QString &which, int sign)
+QStringList applyRow(const TTotal &t, const QString &which, int sign, const TWords &w)
 {
     const QRegularExpression alias(t.money ? u"\\bm\\."_s : u"\\bg\\."_s);
     const auto of = [&](QString expression) { return expression.replace(alias, which + u'.'); };
     QStringList columns, values, terms;
     for (const TKey &k : t.keys) {
-        const QString value = of(keyExpression(t, k));
+        const QString value = of(keyExpression(t, k, w));
         columns << k.column;
         values << value;
-        terms << k.column + u" IS "_s + value + (k.text ? u" COLLATE BINARY"_s : QString());
+        terms << k.column + w.same() + value + (k.text ? w.binary() : QString());
     }
     const QString match = terms.join(u" AND "_s);
     const QString op = sign > 0 ? u" + "_s : u" - "_s;
@@ -172,7 +193,7 @@ QStringList applyRow(const TTotal &t, const QString &which, int sign)
     if (sign > 0)
         statements << u"INSERT INTO "_s + t.table + u" ("_s + columns.join(u", "_s) + u", "_s + t.countColumn + u", "_s
                 + t.sumColumn + u") SELECT "_s + values.join(u", "_s) + u", 0, 0 WHERE NOT EXISTS (SELECT 1 FROM "_s
-                + t.table + u" WHERE "_s + match + u')';
+                + t.table + u" WHERE "_s + match + u')' + onConflict(w);
     statements << u"UPDATE "_s + t.table + u" SET "_s + t.countColumn + u" = "_s + t.countColumn + op + u"1, "_s
             + t.sumColumn + u" = "_s + t.sumColumn + op + of(t.amount) + u" WHERE "_s + match;
     if (sign < 0)
@@ -180,14 +201,27 @@ QStringList applyRow(const TTotal &t, const QString &which, int sign)
     return statements;
 }
 
-Schema::Object trigger(
-    const QString &name, const QString &table, const QString &when, const QStringList &body, int since)
+// A trigger `timing` (BEFORE DELETE, AFTER UPDATE OF ...) on `table`, for rows meeting `condition`
+// (may be empty). A server runs the body as a function of the same name.
+Schema::Object trigger(const QString &name, const QString &table, const QString &timing, const QString &condition,
+    const QStringList &fileBody, const QStringList &serverBody, int since, const QString &serverTiming = {})
 {
-    QString sql = u"CREATE TRIGGER "_s + name + u' ' + when + u" BEGIN "_s;
-    for (const QString &s : body)
+    const QString on = timing + u" ON "_s + table;
+    const QString serverOn = (serverTiming.isEmpty() ? timing : serverTiming) + u" ON "_s + table;
+    QString sql = u"CREATE TRIGGER "_s + name + u' ' + on + (condition.isEmpty() ? QString() : u" WHEN "_s + condition)
+        + u" BEGIN "_s;
+    for (const QString &s : fileBody)
         sql += s + u"; "_s;
     sql += u"END"_s;
-    return { Schema::ObjectType::Trigger, name, table, sql, since };
+    QString function = u"CREATE FUNCTION "_s + name + u"() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "_s;
+    for (const QString &s : serverBody)
+        function += s + u"; "_s;
+    // A BEFORE trigger that returns nothing would cancel the change.
+    function += (serverOn.startsWith(u"BEFORE"_s) ? u"RETURN OLD; "_s : u"RETURN NULL; "_s) + u"END $$"_s;
+    const QString serverTrigger = u"CREATE TRIGGER "_s + name + u' ' + serverOn + u" FOR EACH ROW"_s
+        + (condition.isEmpty() ? QString() : u" WHEN ("_s + condition + u')') + u" EXECUTE FUNCTION "_s + name
+        + u"()"_s;
+    return { Schema::ObjectType::Trigger, name, table, sql, since, { function, serverTrigger } };
 }
 
 QString columnsOf(const TTotal &t)
@@ -203,24 +237,29 @@ QString columnsOf(const TTotal &t)
 QList<Schema::Object> Objects(int since)
 {
     const QList<TTotal> &def = Definition();
+    const TWords file, server { true };
     QList<Schema::Object> objects;
     for (const TTotal &t : def) {
-        QStringList columns;
-        QStringList indexed;
+        QStringList columns, serverColumns;
+        QStringList indexed, serverIndexed;
         for (const TKey &k : t.keys) {
             columns << k.column + u' ' + k.type;
-            indexed << (k.text ? k.column + u" COLLATE BINARY"_s : k.column);
+            serverColumns << k.column + u' ' + (k.date ? u"DATE NOT NULL"_s : Schema::ServerDdl(k.type));
+            indexed << (k.text ? k.column + file.binary() : k.column);
+            serverIndexed << (k.text ? k.column + server.binary() : k.column);
         }
         // The triggers find a row by all its keys; a sum up to a date reads the months in one
         // pass over the small table, which beats a walk along the dates with a lookup each.
         indexed.move(0, indexed.size() - 1);
+        serverIndexed.move(0, serverIndexed.size() - 1);
+        const QString amounts = u", "_s + t.countColumn + u" INTEGER NOT NULL, "_s + t.sumColumn + u" REAL NOT NULL)"_s;
         objects << Schema::Object { Schema::ObjectType::Table, t.table, t.table,
-            u"CREATE TABLE "_s + t.table + u" ("_s + columns.join(u", "_s) + u", "_s + t.countColumn
-                + u" INTEGER NOT NULL, "_s + t.sumColumn + u" REAL NOT NULL)"_s,
-            since };
+            u"CREATE TABLE "_s + t.table + u" ("_s + columns.join(u", "_s) + amounts, since,
+            { u"CREATE TABLE "_s + t.table + u" ("_s + serverColumns.join(u", "_s) + Schema::ServerDdl(amounts) } };
+        // A server's key index counts an empty book as one key, as the file's IS does.
+        const QString key = u"CREATE UNIQUE INDEX "_s + t.table + u"Key ON "_s + t.table + u" ("_s;
         objects << Schema::Object { Schema::ObjectType::Index, t.table + u"Key"_s, t.table,
-            u"CREATE UNIQUE INDEX "_s + t.table + u"Key ON "_s + t.table + u" ("_s + indexed.join(u", "_s) + u')',
-            since };
+            key + indexed.join(u", "_s) + u')', since, { key + serverIndexed.join(u", "_s) + u") NULLS NOT DISTINCT"_s } };
     }
     // The settling vouchers of a month, found without reading every voucher of it.
     objects << Schema::Object { Schema::ObjectType::Index, u"MoneyRecordSettles"_s, u"MoneyRecord"_s,
@@ -229,62 +268,111 @@ QList<Schema::Object> Objects(int since)
         since };
     // What a trigger does to the month totals and the year totals of one kind (0 money,
     // 1 receivables/payables, 2 settlements).
-    const auto rowChange = [&def](int kind, const QString &which, int sign) {
-        return applyRow(def.at(kind), which, sign) + applyRow(def.at(kind + 3), which, sign);
+    const auto rowChange = [&def](int kind, const QString &which, int sign, const TWords &w) {
+        return applyRow(def.at(kind), which, sign, w) + applyRow(def.at(kind + 3), which, sign, w);
     };
-    const auto setChange = [&def](int kind, const QString &money, const QString &getPay, int sign) {
+    const auto setChange = [&def](int kind, const QString &money, const QString &getPay, int sign, const TWords &w) {
         QStringList statements;
         for (const int k : { kind, kind + 3 })
-            statements += apply(def.at(k), fromClause(def.at(k), money, getPay), sign);
+            statements += apply(def.at(k), fromClause(def.at(k), money, getPay), sign, w);
         return statements;
+    };
+    // One body per engine, from the same parts.
+    const auto both = [&](const QString &name, const QString &table, const QString &timing,
+                          const QString &condition, const std::function<QStringList(const TWords &)> &body,
+                          const QString &serverTiming = {}) {
+        return trigger(name, table, timing, condition, body(file), body(server), since, serverTiming);
     };
     const QString moneyChange = u"UPDATE OF MoneyDate, MoneyBook, MoneyKind, MoneyAdmin, MoneySum, MoneyGetPay"_s;
     const QString getPayChange = u"UPDATE OF GetPayDate, GetPayBook, GetPayKind, GetPayAdmin, GetPaySum"_s;
     const QString m = u"MoneyRecord"_s, g = u"GetPayRecord"_s;
-    objects << trigger(u"MoneyTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord"_s, rowChange(0, u"NEW"_s, +1), since)
-            << trigger(u"MoneyTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord"_s, rowChange(0, u"OLD"_s, -1), since)
-            << trigger(u"MoneyTotalUpdate"_s, m, u"AFTER "_s + moneyChange + u" ON MoneyRecord"_s,
-                   rowChange(0, u"OLD"_s, -1) + rowChange(0, u"NEW"_s, +1), since)
-            << trigger(u"GetPayTotalInsert"_s, g, u"AFTER INSERT ON GetPayRecord"_s, rowChange(1, u"NEW"_s, +1), since)
+    objects << both(u"MoneyTotalInsert"_s, m, u"AFTER INSERT"_s, {},
+                   [&](const TWords &w) { return rowChange(0, u"NEW"_s, +1, w); })
+            << both(u"MoneyTotalDelete"_s, m, u"AFTER DELETE"_s, {},
+                   [&](const TWords &w) { return rowChange(0, u"OLD"_s, -1, w); })
+            << both(u"MoneyTotalUpdate"_s, m, u"AFTER "_s + moneyChange, {},
+                   [&](const TWords &w) { return rowChange(0, u"OLD"_s, -1, w) + rowChange(0, u"NEW"_s, +1, w); })
+            << both(u"GetPayTotalInsert"_s, g, u"AFTER INSERT"_s, {},
+                   [&](const TWords &w) { return rowChange(1, u"NEW"_s, +1, w); })
             // Before the row goes: its settlements are still there, and are taken away here; the
             // cascade deletes them after, when what they settle is gone.
-            << trigger(u"GetPayTotalDelete"_s, g, u"BEFORE DELETE ON GetPayRecord"_s,
-                   rowChange(1, u"OLD"_s, -1) + setChange(2, {}, u"OLD"_s, -1), since)
-            << trigger(u"GetPayTotalUpdate"_s, g, u"AFTER "_s + getPayChange + u" ON GetPayRecord"_s,
-                   rowChange(1, u"OLD"_s, -1) + rowChange(1, u"NEW"_s, +1) + setChange(2, {}, u"OLD"_s, -1)
-                       + setChange(2, {}, u"NEW"_s, +1),
-                   since)
+            << both(u"GetPayTotalDelete"_s, g, u"BEFORE DELETE"_s, {},
+                   [&](const TWords &w) { return rowChange(1, u"OLD"_s, -1, w) + setChange(2, {}, u"OLD"_s, -1, w); })
+            << both(u"GetPayTotalUpdate"_s, g, u"AFTER "_s + getPayChange, {},
+                   [&](const TWords &w) {
+                       return rowChange(1, u"OLD"_s, -1, w) + rowChange(1, u"NEW"_s, +1, w)
+                           + setChange(2, {}, u"OLD"_s, -1, w) + setChange(2, {}, u"NEW"_s, +1, w);
+                   })
             // A settling voucher whose receivable/payable is gone (deleted with it) finds nothing.
-            << trigger(u"SettleTotalInsert"_s, m, u"AFTER INSERT ON MoneyRecord WHEN NEW.MoneyGetPay IS NOT NULL"_s,
-                   setChange(2, u"NEW"_s, {}, +1), since)
-            << trigger(u"SettleTotalDelete"_s, m, u"AFTER DELETE ON MoneyRecord WHEN OLD.MoneyGetPay IS NOT NULL"_s,
-                   setChange(2, u"OLD"_s, {}, -1), since)
-            << trigger(u"SettleTotalUpdate"_s, m,
-                   u"AFTER UPDATE OF MoneyDate, MoneyAdmin, MoneySum, MoneyGetPay ON MoneyRecord"
-                   " WHEN OLD.MoneyGetPay IS NOT NULL OR NEW.MoneyGetPay IS NOT NULL"_s,
-                   setChange(2, u"OLD"_s, {}, -1) + setChange(2, u"NEW"_s, {}, +1), since);
+            << both(u"SettleTotalInsert"_s, m, u"AFTER INSERT"_s, u"NEW.MoneyGetPay IS NOT NULL"_s,
+                   [&](const TWords &w) { return setChange(2, u"NEW"_s, {}, +1, w); })
+            // A server runs the cascades of one delete (a book with its receivables and their
+            // settlements) before the AFTER triggers of the rows they took: by then what a voucher
+            // settled may be gone unseen. Before its row goes, whichever of the two goes first
+            // takes the settlement away and the other finds nothing.
+            << both(u"SettleTotalDelete"_s, m, u"AFTER DELETE"_s, u"OLD.MoneyGetPay IS NOT NULL"_s,
+                   [&](const TWords &w) { return setChange(2, u"OLD"_s, {}, -1, w); }, u"BEFORE DELETE"_s)
+            << both(u"SettleTotalUpdate"_s, m, u"AFTER UPDATE OF MoneyDate, MoneyAdmin, MoneySum, MoneyGetPay"_s,
+                   u"OLD.MoneyGetPay IS NOT NULL OR NEW.MoneyGetPay IS NOT NULL"_s,
+                   [&](const TWords &w) { return setChange(2, u"OLD"_s, {}, -1, w) + setChange(2, u"NEW"_s, {}, +1, w); });
     return objects;
 }
 
 bool Fill(const QSqlDatabase &db, QString *error)
 {
+    const TWords w { Schema::IsServer(db) };
     QStringList statements;
     for (const TTotal &t : Definition()) {
         statements << u"DELETE FROM "_s + t.table;
         statements << u"INSERT INTO "_s + t.table + u" ("_s + columnsOf(t) + u", "_s + t.countColumn + u", "_s
-                + t.sumColumn + u") "_s + delta(t, fromClause(t, {}, {}));
+                + t.sumColumn + u") "_s + delta(t, fromClause(t, {}, {}), w);
     }
     return Schema::RunStatements(db, statements, error);
 }
 
+namespace {
+
+QList<Schema::Object> triggers()
+{
+    QList<Schema::Object> list;
+    for (const Schema::Object &o : Objects(2)) {
+        if (o.type == Schema::ObjectType::Trigger)
+            list << o;
+    }
+    return list;
+}
+
+} // namespace
+
+bool Suspend(const QSqlDatabase &db, QString *error)
+{
+    const bool server = Schema::IsServer(db);
+    QStringList statements;
+    for (const Schema::Object &o : triggers()) {
+        statements << (server ? QString(u"ALTER TABLE "_s + o.table + u" DISABLE TRIGGER "_s + o.name)
+                              : QString(u"DROP TRIGGER IF EXISTS "_s + o.name));
+    }
+    return Schema::RunStatements(db, statements, error);
+}
+
+bool Resume(const QSqlDatabase &db, QString *error)
+{
+    const bool server = Schema::IsServer(db);
+    QStringList statements;
+    for (const Schema::Object &o : triggers())
+        statements << (server ? QString(u"ALTER TABLE "_s + o.table + u" ENABLE TRIGGER "_s + o.name) : o.sql);
+    return Schema::RunStatements(db, statements, error) && Fill(db, error);
+}
+
 QStringList Differences(const QSqlDatabase &db, QString *error)
 {
+    const TWords w { Schema::IsServer(db) };
     QStringList differences;
     for (const TTotal &t : Definition()) {
         // Keys as text, nulls told apart from empty text.
         QStringList key;
         for (const TKey &k : t.keys)
-            key << u"quote("_s + k.column + u')';
+            key << (w.server ? u"quote_nullable(CAST("_s + k.column + u" AS text))"_s : QString(u"quote("_s + k.column + u')'));
         const QString keyText = key.join(u"||'|'||"_s);
         struct Sum
         {
@@ -305,7 +393,8 @@ QStringList Differences(const QSqlDatabase &db, QString *error)
         QHash<QString, Sum> stored, rows;
         if (!read(u"SELECT "_s + keyText + u", "_s + t.countColumn + u", "_s + t.sumColumn + u" FROM "_s + t.table,
                 &stored)
-            || !read(u"SELECT "_s + keyText + u", n, s FROM ("_s + delta(t, fromClause(t, {}, {})) + u')', &rows)) {
+            || !read(u"SELECT "_s + keyText + u", n, s FROM ("_s + delta(t, fromClause(t, {}, {}), w) + u") AS d"_s,
+                    &rows)) {
             differences << tr("无法读取 %1").arg(t.table);
             continue;
         }

@@ -57,6 +57,13 @@ QList<Schema::Object> Objects(int since);
 // Fills the totals from the rows already in the file (the upgrade of an older file).
 bool Fill(const QSqlDatabase &db, QString *error);
 
+// A bulk load of vouchers and receivables/payables, inside the caller's transaction: Suspend
+// takes the totals' triggers out of the way (a server disables them, a file drops them; neither
+// needs more than owning the tables), Resume puts them back and fills the totals once from the
+// rows, as the upgrade does. A rollback undoes both on either engine.
+bool Suspend(const QSqlDatabase &db, QString *error);
+bool Resume(const QSqlDatabase &db, QString *error);
+
 // Where the stored totals differ from the rows (empty when they agree to the cent).
 QStringList Differences(const QSqlDatabase &db, QString *error = nullptr);
 

@@ -51,13 +51,84 @@ bool TEditorDialog::ReadAmount(TSpTBXNumberEdit *edit, const QString &missing, d
     return true;
 }
 
-bool TEditorDialog::PostVoucher(
-    const QString &table, const QString &keyField, qint64 key, const QList<TFieldValue> &values)
+bool TEditorDialog::CheckSerial(QLineEdit *edit, const QString &table, const QString &field, const QString &message,
+                                qint64 key)
+{
+    if (key == 0 && !m_proposedSerial.isEmpty() && edit->text() == m_proposedSerial)
+        return true;
+    return m_dm.CheckUnique(edit, table, field, message, key);
+}
+
+void TEditorDialog::ProposeSerial(QLineEdit *edit, const QString &serial)
+{
+    m_proposedSerial = serial;
+    edit->setText(serial);
+}
+
+void TEditorDialog::RememberRow(const QString &table, const QString &keyField, qint64 key)
+{
+    m_loaded = m_dm.ReadRow(table, keyField, key);
+}
+
+void TEditorDialog::ShowConflict(const QString &what)
+{
+    if (m_dm.LastWriteConflict() == TShareDM::WriteConflict::Gone) {
+        m_dm.ShowMessageBox(u"这张单据已经被别人删除了，"_s + what + u"没有完成。"_s, mtWarning, mbOK);
+        // The lists behind this dialog must show it gone.
+        DataChanged = true;
+        done(Rejected);
+        return;
+    }
+    m_dm.ShowMessageBox(u"这张单据在您打开之后已被别人修改，"_s + what
+                            + u"没有完成。现在显示的是它最新的内容，请核对后再操作。"_s,
+                        mtWarning, mbOK);
+    DataChanged = true;
+    FormShow();
+}
+
+bool TEditorDialog::PostVoucher(const QString &table, const QString &keyField, qint64 key,
+                                const QList<TFieldValue> &values, QLineEdit *serialEdit, const QString &serialField,
+                                const QString &prefix, const QDate &date)
 {
     QString error;
-    if (m_dm.PostRow(table, keyField, key, values, &error) >= 0)
+    if (key == 0) {
+        QString used;
+        if (m_dm.PostNewVoucher(table, keyField, serialField, prefix, date, values, &used, &error) < 0) {
+            m_dm.ShowMessageBox(u"单据没有保存：\n"_s + m_dm.ExplainFailure(error), mtError, mbOK);
+            return false;
+        }
+        if (used != serialEdit->text()) {
+            m_dm.ShowMessageBox(u"单据编号【%1】刚被别人使用了，这张单据已保存为【%2】。"_s.arg(serialEdit->text(), used),
+                                mtInformation, mbOK);
+            serialEdit->setText(used);
+        }
         return true;
-    m_dm.ShowMessageBox(u"单据没有保存：\n"_s + error, mtError, mbOK);
+    }
+    if (m_dm.PostRow(table, keyField, key, values, &error, &m_loaded) >= 0) {
+        m_loaded = m_dm.ReadRow(table, keyField, key);
+        return true;
+    }
+    const TShareDM::WriteConflict conflict = m_dm.LastWriteConflict();
+    if (conflict == TShareDM::WriteConflict::Changed || conflict == TShareDM::WriteConflict::Gone) {
+        ShowConflict(u"保存"_s);
+        return false;
+    }
+    m_dm.ShowMessageBox(u"单据没有保存：\n"_s + m_dm.ExplainFailure(error), mtError, mbOK);
+    return false;
+}
+
+bool TEditorDialog::DeleteVoucher(const QString &table, const QString &keyField, qint64 key)
+{
+    QString error;
+    if (m_dm.DeleteRow(table, keyField, key, m_loaded, &error))
+        return true;
+    const TShareDM::WriteConflict conflict = m_dm.LastWriteConflict();
+    if (conflict == TShareDM::WriteConflict::Changed || conflict == TShareDM::WriteConflict::Gone) {
+        ShowConflict(u"删除"_s);
+        return false;
+    }
+    m_dm.NoteFailedStatement(error, table);
+    m_dm.ShowMessageBox(u"单据没有删除：\n"_s + m_dm.ExplainFailure(error), mtError, mbOK);
     return false;
 }
 

@@ -191,6 +191,7 @@ void TFormGetPayEditor::FormShow()
         if (!q.eof())
             VoucherKind = q.fieldText(u"GetPayKind"_s);
         m_dm.ADOQueryTemp.close();
+        RememberRow(u"GetPayRecord"_s, u"GetPayIndex"_s, RecordIndex);
     }
 
     const QString &k = VoucherKind;
@@ -217,7 +218,7 @@ void TFormGetPayEditor::dtGetPayDateChange()
     if (OpenMode == 1)
         return;
     const QString prefix = VoucherKind == kReceivable ? u"DS"_s : u"DF"_s;
-    edGetPaySerial->setText(m_dm.NextSerial(u"GetPayRecord"_s, u"GetPaySerial"_s, dtGetPayDate->date(), prefix, 3));
+    ProposeSerial(edGetPaySerial, m_dm.NextSerial(u"GetPayRecord"_s, u"GetPaySerial"_s, dtGetPayDate->date(), prefix, 3));
 }
 
 void TFormGetPayEditor::edGetPayRemarkChange()
@@ -248,7 +249,7 @@ bool TFormGetPayEditor::SaveGetPay()
     double sum = 0;
     if (!ReadAmount(edGetPaySum, u"请输入记账的金额"_s, &sum))
         return false;
-    if (!m_dm.CheckUnique(edGetPaySerial, u"GetPayRecord"_s, u"GetPaySerial"_s,
+    if (!CheckSerial(edGetPaySerial, u"GetPayRecord"_s, u"GetPaySerial"_s,
             u"该记账单据编号已经被占用，请输入其它的记账编号！"_s, OpenMode != 0 ? RecordIndex : 0))
         return false;
     QList<TFieldValue> values = {
@@ -267,7 +268,8 @@ bool TFormGetPayEditor::SaveGetPay()
         values.prepend({ u"GetPayAdmin"_s, m_dm.LoginUser().UserName });
         values.prepend({ u"GetPayKind"_s, VoucherKind });
     }
-    if (!PostVoucher(u"GetPayRecord"_s, u"GetPayIndex"_s, key, values))
+    if (!PostVoucher(u"GetPayRecord"_s, u"GetPayIndex"_s, key, values, edGetPaySerial, u"GetPaySerial"_s,
+                     VoucherKind == kReceivable ? u"DS"_s : u"DF"_s, dtGetPayDate->date()))
         return false;
     m_dm.WriteStringSetting(u"LastGetPayBook"_s, cbxGetPayBook->currentText());
     m_dm.WriteStringSetting(u"LastGetPayUser"_s, cbxGetPayUser->text());
@@ -330,14 +332,8 @@ void TFormGetPayEditor::ActionDeleteMoneyExecute()
         != mrYes)
         return;
     // The settling vouchers go with it (the relation cascades).
-    const QString sql = u"delete from GetPayRecord where GetPayIndex="_s + QString::number(RecordIndex);
-    int affected = 0;
-    QString error;
-    if (!m_dm.RunCommand(sql, &affected, &error)) {
-        m_dm.NoteFailedStatement(error, sql);
-        m_dm.ShowMessageBox(u"单据没有删除：\n"_s + error, mtError, mbOK);
+    if (!DeleteVoucher(u"GetPayRecord"_s, u"GetPayIndex"_s, RecordIndex))
         return;
-    }
     DataChanged = true;
     done(Accepted);
 }

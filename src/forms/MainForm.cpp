@@ -18,6 +18,7 @@
 #include "MoneyReportFrame.h"
 #include "ReportQueries.h"
 #include "Schema.h"
+#include "ServerUri.h"
 #include "Skins.h"
 #include "SoftSettingForm.h"
 #include "BillImportForm.h"
@@ -550,15 +551,35 @@ void TFormMain::StartSequence()
     setWindowTitle(u"青柚流水帐"_s);
     RestoreLayout();
 
-    const QString file = m_dm.DefaultDataFile();
     if (m_dm.IsConnected())
         m_dm.CloseConnection();
+    // The data file of the program folder, or the server its connection file names.
+    QString error;
+    const QString target = m_dm.StartTarget(&error);
+    if (target.isEmpty()) {
+        m_dm.ShowMessageBox(error, mtError, mbOK);
+        close();
+        return;
+    }
     // The open takes the data file's lock first; a restore chosen in the last run is applied
     // only then, and only when no other program has the file open.
-    QString error;
     TShareDM::OpenError code = TShareDM::OpenError::None;
-    const bool opened =
-        m_dm.OpenConnection(BuildJetConnectionString(file, TShareDM::DatabasePassword()), true, &error, &code);
+    const auto open = [&] { return m_dm.OpenDataFile(target, true, &error, &code); };
+    bool opened = open();
+    // A server whose password ~/.pgpass does not give: ask until it is right or the person gives
+    // up, which ends the program without a word (nothing was opened, nothing is written).
+    for (bool again = false; !opened && code == TShareDM::OpenError::NeedsPassword; again = true) {
+        bool ok = false;
+        const QString password = m_dm.AskServerPassword(ServerUri::Display(target), &ok, again);
+        if (!ok) {
+            m_dm.SetServerPassword(QString());
+            close();
+            return;
+        }
+        m_dm.SetServerPassword(password);
+        opened = open();
+    }
+    m_dm.SetServerPassword(QString());
     const TRestoreOutcome &restore = m_dm.StagedRestoreOutcome();
     if (restore.state != TRestoreOutcome::State::None && restore.state != TRestoreOutcome::State::Blocked)
         m_dm.ShowMessageBox(restore.message,

@@ -178,6 +178,7 @@ void TFormMoneyEditor::FormShow()
         if (!q.eof())
             VoucherKind = q.fieldText(u"MoneyKind"_s);
         m_dm.ADOQueryTemp.close();
+        RememberRow(u"MoneyRecord"_s, u"MoneyIndex"_s, RecordIndex);
     }
     edMoneySum->setFocus(Qt::OtherFocusReason);
     setWindowTitle(VoucherKind);
@@ -192,8 +193,7 @@ void TFormMoneyEditor::dtMoneyDateChange()
 {
     if (OpenMode == 1)
         return;
-    edMoneySerial->setText(
-        m_dm.NextSerial(u"MoneyRecord"_s, u"MoneySerial"_s, dtMoneyDate->date(), u"SZ-"_s, 3));
+    ProposeSerial(edMoneySerial, m_dm.NextSerial(u"MoneyRecord"_s, u"MoneySerial"_s, dtMoneyDate->date(), u"SZ-"_s, 3));
 }
 
 void TFormMoneyEditor::edMoneyRemarkChange()
@@ -207,8 +207,8 @@ bool TFormMoneyEditor::SaveMoney()
         return false;
     if (!m_dm.RequireText(edMoneySerial, u"请输入单据编号"_s))
         return false;
-    if (!m_dm.CheckUnique(edMoneySerial, u"MoneyRecord"_s, u"MoneySerial"_s, u"该单据编号已经被占用，请输入其它的单据编号！"_s,
-                          OpenMode != 0 ? RecordIndex : 0))
+    if (!CheckSerial(edMoneySerial, u"MoneyRecord"_s, u"MoneySerial"_s, u"该单据编号已经被占用，请输入其它的单据编号！"_s,
+                     OpenMode != 0 ? RecordIndex : 0))
         return false;
     if (!m_dm.RequireText(cbxMoneyBook, u"请选择账簿名称，以标记该单据所属的账簿！"_s))
         return false;
@@ -232,7 +232,8 @@ bool TFormMoneyEditor::SaveMoney()
         values.prepend({u"MoneyAdmin"_s, m_dm.LoginUser().UserName});
         values.prepend({u"MoneyKind"_s, VoucherKind});
     }
-    if (!PostVoucher(u"MoneyRecord"_s, u"MoneyIndex"_s, key, values))
+    if (!PostVoucher(u"MoneyRecord"_s, u"MoneyIndex"_s, key, values, edMoneySerial, u"MoneySerial"_s, u"SZ-"_s,
+                     dtMoneyDate->date()))
         return false;
     m_dm.WriteStringSetting(u"LastMoneyBook"_s, cbxMoneyBook->currentText());
     m_dm.WriteStringSetting(u"LastMoneyUser"_s, cbxMoneyUser->text());
@@ -267,7 +268,8 @@ void TFormMoneyEditor::ActionDeleteMoneyExecute()
                             mbYes | mbCancel, 0, mbCancel)
         != mrYes)
         return;
-    m_dm.ExecSQL(u"delete from MoneyRecord where MoneyIndex="_s + QString::number(RecordIndex));
+    if (!DeleteVoucher(u"MoneyRecord"_s, u"MoneyIndex"_s, RecordIndex))
+        return;
     DataChanged = true;
     done(Accepted);
 }

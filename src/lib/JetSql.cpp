@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <optional>
@@ -480,6 +481,39 @@ private:
     // Any run of text: statements (with select lists), sub-selects, expressions.
     QString emitSpan(Span nodes, const AliasMap *aliases, bool boolCtx)
     {
+        QString out = emitSpanText(nodes, aliases, boolCtx);
+        if (m_pg)
+            out += groupOrder(nodes);
+        return out;
+    }
+
+    // Jet and SQLite hand grouped rows back in the order of the groups, and screens rely on it
+    // (statistics by month); PostgreSQL may hash them. A select that groups and does not order
+    // is ordered by its groups there.
+    QString groupOrder(Span nodes)
+    {
+        qsizetype groupAt = -1;
+        for (qsizetype k = 0; k < qsizetype(nodes.size()); ++k) {
+            const Node &w = nodes[size_t(k)];
+            if (isWord(w, u"order") || isWord(w, u"union") || isWord(w, u"limit"))
+                return {};
+            if (isWord(w, u"group")) {
+                const qsizetype by = nextSig(nodes, k + 1);
+                if (by < qsizetype(nodes.size()) && isWord(nodes[size_t(by)], u"by"))
+                    groupAt = by + 1;
+            }
+        }
+        if (groupAt < 0)
+            return {};
+        qsizetype end = groupAt;
+        while (end < qsizetype(nodes.size()) && !isWord(nodes[size_t(end)], u"having"))
+            ++end;
+        const QString items = emitExpr(nodes.subspan(size_t(groupAt), size_t(end - groupAt)), nullptr, false).trimmed();
+        return items.isEmpty() ? QString() : u" ORDER BY "_s + items;
+    }
+
+    QString emitSpanText(Span nodes, const AliasMap *aliases, bool boolCtx)
+    {
         QString out;
         const qsizetype n = qsizetype(nodes.size());
         qsizetype i = 0;
@@ -572,11 +606,11 @@ private:
             case Tok::String:
             case Tok::DqString:
                 name = unquote(text(aliasNode));
-                out += identQuote(name);
+                out += nameText(name);
                 break;
             case Tok::Bracket:
                 name = text(aliasNode).mid(1, text(aliasNode).size() - 2).toString();
-                out += identQuote(name);
+                out += nameText(name);
                 break;
             default:
                 name = text(aliasNode).toString();
@@ -869,9 +903,9 @@ private:
                     out += emitCall(node, nodes.subspan(size_t(i + 1), size_t(ns - i - 1)), nodes[size_t(ns)],
                                     aliases, whole);
                     i = ns;
-                } else if (!qualified && !m_pg && isWord(node, u"true")) {
+                } else if (!qualified && isWord(node, u"true")) {
                     out += u'1';
-                } else if (!qualified && !m_pg && isWord(node, u"false")) {
+                } else if (!qualified && isWord(node, u"false")) {
                     out += u'0';
                 } else if (!qualified && aliases && aliases->contains(text(node).toString().toLower())) {
                     out += aliases->value(text(node).toString().toLower());
@@ -884,7 +918,7 @@ private:
                 if (!qualified && aliases && aliases->contains(name.toLower()))
                     out += aliases->value(name.toLower());
                 else
-                    out += identQuote(name);
+                    out += nameText(name);
                 break;
             }
             case Tok::DqString:
@@ -899,6 +933,16 @@ private:
             }
         }
         return out;
+    }
+
+    // A [name]: PostgreSQL folds unquoted names to lower case, and so must a bracketed plain
+    // name be left unquoted there to meet the same column.
+    QString nameText(const QString &name) const
+    {
+        static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+        if (m_pg && plain.match(name).hasMatch())
+            return name;
+        return identQuote(name);
     }
 
     QString dateLiteral(QStringView lit) const
@@ -926,8 +970,12 @@ private:
         const Span core = trim(a).core;
         if (core.size() == 1 && (kind(core[0]) == Tok::String || kind(core[0]) == Tok::DqString)) {
             const QString v = unquote(text(core[0]));
-            return sqlQuote(m_pg ? v.toLower() : asciiLower(v));
+            return sqlQuote(asciiLower(v));
         }
+        // Both engines fold only A-Z here. On PostgreSQL the byte-wise collation also keeps a
+        // case-blind column's collation out of the substring search, which it cannot do.
+        if (m_pg)
+            return u"lower(CAST("_s + arg(a, aliases) + u" AS text) COLLATE \"C\")"_s;
         return u"lower("_s + arg(a, aliases) + u')';
     }
 

@@ -2,10 +2,7 @@
 
 #include "SqlText.h"
 
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QDateTime>
 
 #include <algorithm>
 #include <cstring>
@@ -118,12 +115,16 @@ void TColumnData::becomeMixed()
     m_kind = Mixed;
 }
 
-void TColumnData::reserve(std::size_t rows)
+void TColumnData::reserve(std::size_t rows, Kind kind, std::size_t textBytes)
 {
-    if (m_kind == Integer)
+    if (kind == Integer)
         m_ints.reserve(rows);
-    else if (m_kind == Real)
+    else if (kind == Real)
         m_reals.reserve(rows);
+    else if (kind == Text) {
+        m_ends.reserve(rows);
+        m_bytes.reserve(textBytes);
+    }
 }
 
 void TColumnData::appendNull()
@@ -343,30 +344,45 @@ void TRecordSet::clear()
     m_keyColumn = -1;
 }
 
-bool TRecordSet::fill(QSqlQuery &query, QString *error)
+QMetaType::Type TRecordSet::StoredType(QMetaType::Type type)
 {
-    clear();
-    const QSqlRecord rec = query.record();
-    QList<Field> fields;
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField f = rec.field(i);
-        fields.append(Field{f.name(), QMetaType::Type(f.metaType().id()), f.isAutoValue()});
+    switch (type) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return QMetaType::QString;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+        return QMetaType::LongLong;
+    case QMetaType::Float:
+        return QMetaType::Double;
+    default:
+        return type;
     }
-    setFields(fields);
-    const int columns = fieldCount();
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            m_columns[std::size_t(c)].append(query.value(c));
-        endRow();
+}
+
+QVariant TRecordSet::StoredForm(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(u"yyyy-MM-dd"_s);
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        return t.time() == QTime(0, 0) ? t.date().toString(u"yyyy-MM-dd"_s) : t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
     }
-    if (query.lastError().isValid()) {
-        if (error)
-            *error = query.lastError().text();
-        clear();
-        return false;
+    switch (StoredType(QMetaType::Type(v.typeId()))) {
+    case QMetaType::LongLong:
+        return QVariant(v.toLongLong()); // booleans as 1 and 0
+    case QMetaType::Double:
+        return QVariant(v.toDouble());
+    default:
+        return v;
     }
-    finishAppending();
-    return true;
 }
 
 void TRecordSet::inferTypes()
@@ -414,7 +430,7 @@ void TRecordSet::appendRow(const QList<QVariant> &values)
 int TRecordSet::addRealField(const QString &name, const std::vector<double> &values)
 {
     TColumnData column;
-    column.reserve(values.size());
+    column.reserve(values.size(), TColumnData::Real);
     for (double v : values)
         column.appendReal(v);
     m_columns.push_back(std::move(column));

@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
-
 // One column of a record set, stored by kind: integers and reals in plain arrays, texts as the
 // database gave them (UTF-8, one after another in one buffer) and converted only when a cell is
 // shown, sorted or exported; variants only when a column mixes kinds.
@@ -39,7 +37,8 @@ public:
     void appendText(const char *bytes, qsizetype size);
     void appendText(const QString &value);
     void append(const QVariant &value);
-    void reserve(std::size_t rows);
+    // Room for `rows` cells of `kind` (and `textBytes` bytes of text) before the first is appended.
+    void reserve(std::size_t rows, Kind kind, std::size_t textBytes = 0);
     // Keeps the rows whose flag is set.
     void keep(const std::vector<bool> &flags);
 
@@ -81,9 +80,14 @@ public:
         bool autoValue = false;
     };
 
+    // Dates as yyyy-MM-dd text, whole numbers and booleans (0/1) as qlonglong, other numbers as
+    // double: what a data file holds and the SQLite reader yields. Every engine's readers keep
+    // their values in these forms, so the screens, the sums and the export never ask where the
+    // rows came from.
+    static QMetaType::Type StoredType(QMetaType::Type type);
+    static QVariant StoredForm(const QVariant &value);
+
     void clear();
-    // Reads every remaining row of an executed query. False with the driver's text on error.
-    bool fill(QSqlQuery &query, QString *error = nullptr);
     // For builders and tests: define fields, then append rows of fieldCount() values.
     void setFields(const QList<Field> &fields);
     void appendRow(const QList<QVariant> &values);
@@ -96,6 +100,7 @@ public:
     // Adds a computed field at the end with one value per fetched row.
     int addRealField(const QString &name, const std::vector<double> &values);
     void removeField(int column);
+    void renameField(int column, const QString &name) { m_fields[column].name = name; }
     // Keeps the fetched rows whose flag is set (the sort is reset).
     void keepRows(const std::vector<bool> &flags);
 

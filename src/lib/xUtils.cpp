@@ -3,6 +3,7 @@
 #include "SqlText.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -299,7 +300,8 @@ QStringList RemoveStaleTemporaries(const QString &folder)
     return removed;
 }
 
-bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error)
+bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error,
+                      const std::function<bool(const QString &fileName, QString *error)> &writeCopy)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -330,12 +332,18 @@ bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QS
         return fail(text);
     };
 
-    QSqlQuery q(db);
-    if (!q.exec(u"VACUUM INTO "_s + SqlText::QuotedStr(temp))) {
-        const QString text = q.lastError().text();
-        return failRemoving(QCoreApplication::translate("TDatabase", "备份失败：%1").arg(text));
+    if (writeCopy) {
+        QString text;
+        if (!writeCopy(temp, &text))
+            return failRemoving(QCoreApplication::translate("TDatabase", "备份失败：%1").arg(text));
+    } else {
+        QSqlQuery q(db);
+        if (!q.exec(u"VACUUM INTO "_s + SqlText::QuotedStr(temp))) {
+            const QString text = q.lastError().text();
+            return failRemoving(QCoreApplication::translate("TDatabase", "备份失败：%1").arg(text));
+        }
+        q.finish();
     }
-    q.finish();
     if (!syncFile(temp))
         return failRemoving(QCoreApplication::translate("TDatabase", "备份文件无法写入磁盘：%1").arg(fileName));
     // A copy is only worth keeping if it can be read back whole. Only its pages are judged
@@ -432,7 +440,7 @@ void TAccessDatabase::SetConnection(const QString &connectionName)
 bool TAccessDatabase::Backup(const QString &fileName)
 {
     QString error;
-    if (!SnapshotDatabase(m_connectionName, fileName, &error)) {
+    if (!SnapshotDatabase(m_connectionName, fileName, &error, m_writeCopy)) {
         setLastError(error);
         return false;
     }
@@ -467,8 +475,44 @@ QString TAccessDatabase::PreviousDataName(const QString &dataFile, const QDateTi
     return unusedName(dataFile + u".before-restore-"_s + when.toString(u"yyyyMMdd-HHmmss"_s));
 }
 
+QString TAccessDatabase::KeptServerDataName(const QString &folder, const QString &name, const QDateTime &when)
+{
+    QString safe = name;
+    safe.replace(u'/', u'_').replace(u'\\', u'_');
+    const QString stem = QDir(folder).filePath(safe + u".before-restore-"_s + when.toString(u"yyyyMMdd-HHmmss"_s));
+    QString kept = stem + u".qy"_s;
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = stem + u'-' + QString::number(n) + u".qy"_s;
+    return kept;
+}
+
 bool TAccessDatabase::Restore(const QString &fileName)
 {
+    if (m_restoreFrom) {
+        m_keptPrevious.clear();
+        QString why;
+        if (m_validator && !m_validator(fileName, &why)) {
+            setLastError(why);
+            return false;
+        }
+        // The books being replaced are written to a data file first, as a data file's own restore
+        // keeps the file it replaces; without that copy nothing is replaced.
+        const QString kept = KeptServerDataName(QFileInfo(fileName).absolutePath(),
+                                                m_keptName.isEmpty() ? u"QYBook"_s : m_keptName,
+                                                QDateTime::currentDateTime());
+        if (m_writeCopy && !m_writeCopy(kept, &why)) {
+            setLastError(QCoreApplication::translate("TDatabase", "无法先把现有的数据保存到 %1，没有恢复：%2")
+                             .arg(QDir::toNativeSeparators(kept), why));
+            return false;
+        }
+        if (!m_restoreFrom(fileName, &why)) {
+            QFile::remove(kept); // the data it holds is still the server's, unchanged
+            setLastError(why);
+            return false;
+        }
+        m_keptPrevious = m_writeCopy ? kept : QString();
+        return true;
+    }
     if (m_dataSource.isEmpty()) {
         setLastError(QCoreApplication::translate("TDatabase", "数据库没有打开。"));
         return false;

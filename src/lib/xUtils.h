@@ -115,6 +115,23 @@ public:
 
     // Decides whether a file is a data file; the restore refuses anything else.
     void SetValidator(Validator validator) { m_validator = std::move(validator); }
+    // Where the data is no SQLite file (a server database), what writes a consistent copy of it as a
+    // data file, and what replaces its data by a data file's (a restore, at once: a server has no
+    // next start to wait for).
+    // `keptName` names the copy of the replaced books ("NAME.before-restore-….qy", beside the backup
+    // being restored): a restore never loses what it replaces.
+    using Writer = std::function<bool(const QString &fileName, QString *error)>;
+    void SetServerCopy(Writer writeCopy, Writer restoreFrom, const QString &keptName)
+    {
+        m_writeCopy = std::move(writeCopy);
+        m_restoreFrom = std::move(restoreFrom);
+        m_keptName = keptName;
+    }
+    bool RestoresAtOnce() const { return bool(m_restoreFrom); }
+    // Where the last restore at once kept the data it replaced.
+    QString KeptPrevious() const { return m_keptPrevious; }
+    // "FOLDER/NAME.before-restore-yyyyMMdd-HHmmss.qy" (with "-2"… when taken).
+    static QString KeptServerDataName(const QString &folder, const QString &name, const QDateTime &when);
 
     // The lock a program holds while it has the data file open ("QYBook.qy.lock").
     static QString LockFileName(const QString &dataFile);
@@ -136,6 +153,10 @@ public:
 private:
     QString m_dataSource;
     Validator m_validator;
+    Writer m_writeCopy;
+    Writer m_restoreFrom;
+    QString m_keptName;
+    QString m_keptPrevious;
 };
 
 // The file behind the main database of an open connection (whatever form its name was given in).
@@ -145,7 +166,9 @@ QString DatabaseFilePath(const QString &connectionName);
 // hidden temporary file in the same folder (".NAME.tmp-PID-N") that is checked (quick_check)
 // and renamed over the target only when complete. Temporary files of earlier backups into that
 // folder whose process is gone are removed first; a failure leaves no temporary file behind.
-bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error);
+// `writeCopy`, when given, writes the snapshot instead (a database that is no SQLite file).
+bool SnapshotDatabase(const QString &connectionName, const QString &fileName, QString *error,
+                      const std::function<bool(const QString &fileName, QString *error)> &writeCopy = {});
 
 // Removes the temporary backup files in `folder` whose process is gone; returns their names.
 QStringList RemoveStaleTemporaries(const QString &folder);

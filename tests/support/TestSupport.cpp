@@ -1,15 +1,21 @@
 #include "TestSupport.h"
 
+#include "DataCopy.h"
 #include "DataModule.h"
+#include "DemoData.h"
 #include "Schema.h"
+#include "ServerUri.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +46,12 @@ RawConnection::RawConnection(const QString &file)
 {
     static int counter = 0;
     m_name = u"raw-"_s + QString::number(++counter);
+    if (ServerUri::IsServerUri(file)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
+        if (ServerUri::Apply(db, file, nullptr))
+            db.open();
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     db.setDatabaseName(file);
     if (db.open())
@@ -74,6 +86,160 @@ QVariant RawConnection::scalar(const QString &sql) const
 {
     QSqlQuery q(db());
     return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+QString ServerUri(QString *why)
+{
+    const QString given = qEnvironmentVariable("QYBOOK_TEST_PG");
+    if (!given.isEmpty())
+        return given;
+    const QString state = qEnvironmentVariable("QY_PG_STATE");
+    QFile file(state);
+    if (state.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = u"no PostgreSQL test server (set QYBOOK_TEST_PG or run the tests through ctest)"_s;
+        return QString();
+    }
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (ServerUri::IsServerUri(line))
+        return line;
+    if (why)
+        *why = u"PostgreSQL test server not available: "_s + line.mid(line.indexOf(u':') + 1).trimmed();
+    return QString();
+}
+
+namespace {
+
+// Runs one statement on the server's maintenance database over a connection of its own.
+bool onServer(const QString &server, const QString &sql, QString *error)
+{
+    static int counter = 0;
+    const QString name = u"server-admin-"_s + QString::number(++counter);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        if (!ServerUri::Apply(db, server, error)) {
+            // told
+        } else if (!db.open()) {
+            if (error)
+                *error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+TServerDatabase::TServerDatabase()
+{
+    m_server = TestSupport::ServerUri(&m_reason);
+    if (m_server.isEmpty())
+        return;
+    if (!QSqlDatabase::isDriverAvailable(u"QPSQL"_s)) {
+        m_reason = u"Qt's PostgreSQL driver (QPSQL, Debian's libqt6sql6-psql) is not installed"_s;
+        return;
+    }
+    static int counter = 0;
+    QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toLower();
+    exe.replace(QRegularExpression(u"[^a-z0-9_]"_s), u"_"_s);
+    m_name = u"qy_%1_%2_%3"_s.arg(exe.left(30)).arg(QCoreApplication::applicationPid()).arg(++counter);
+    QString error;
+    if (!onServer(m_server, u"CREATE DATABASE "_s + m_name + u" ENCODING 'UTF8' TEMPLATE template0"_s, &error)) {
+        m_reason = u"cannot create a test database on "_s + ServerUri::Display(m_server) + u": "_s + error;
+        return;
+    }
+    m_uri = ServerUri::WithDatabase(m_server, m_name);
+}
+
+TServerDatabase::~TServerDatabase()
+{
+    if (!m_uri.isEmpty())
+        onServer(m_server, u"DROP DATABASE IF EXISTS "_s + m_name + u" WITH (FORCE)"_s, nullptr);
+}
+
+void AddEngines()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgresql") << true;
+}
+
+bool OnServer()
+{
+    QFETCH_GLOBAL(bool, server);
+    return server;
+}
+
+TDataSet::TDataSet(bool server)
+{
+    if (server)
+        m_server = std::make_unique<TServerDatabase>();
+}
+
+TDataSet::~TDataSet() = default;
+
+bool TDataSet::isValid() const
+{
+    return m_folder.isValid() && (!m_server || m_server->isValid());
+}
+
+QString TDataSet::reason() const
+{
+    if (!m_folder.isValid())
+        return u"no temporary folder"_s;
+    return m_server ? m_server->reason() : QString();
+}
+
+QString TDataSet::target() const
+{
+    return m_server ? m_server->uri() : m_folder.dataFile();
+}
+
+bool TDataSet::create(QString *error) const
+{
+    if (!isValid()) {
+        if (error)
+            *error = reason();
+        return false;
+    }
+    return writeConnectionFile(error) && Schema::CreateData(target(), error);
+}
+
+bool TDataSet::createFrom(const QString &file, QString *error) const
+{
+    if (!isValid()) {
+        if (error)
+            *error = reason();
+        return false;
+    }
+    if (m_server)
+        return writeConnectionFile(error) && DataCopy::Copy(file, target(), error);
+    if (QFile::copy(file, target()))
+        return true;
+    if (error)
+        *error = u"cannot copy "_s + file + u" to "_s + target();
+    return false;
+}
+
+bool TDataSet::writeConnectionFile(QString *error) const
+{
+    if (!m_server)
+        return true;
+    // The program folder points the program at the server, as an office's does.
+    QFile conn(m_folder.filePath(u"QYBook.conn"_s));
+    if (!conn.open(QIODevice::WriteOnly) || conn.write(target().toUtf8() + '\n') < 0) {
+        if (error)
+            *error = conn.errorString();
+        return false;
+    }
+    return true;
 }
 
 void ResetSettings()
@@ -213,6 +379,60 @@ std::unique_ptr<TShareDM> OpenFixture(const TProgramFolder &folder, bool exclusi
     if (!dm->OpenDataFile(folder.dataFile(), exclusive, error) || !AddFixture(*dm, error))
         return nullptr;
     return dm;
+}
+
+bool AddRefusingTrigger(const QString &target, const QString &name, const QString &event, const QString &table,
+                        const QString &message, QString *error)
+{
+    const RawConnection raw(target);
+    const QString text = u'\'' + QString(message).replace(u'\'', u"''"_s) + u'\'';
+    if (!ServerUri::IsServerUri(target)) {
+        return raw.exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, %4); END"_s.arg(name, event,
+                                                                                                      table, text),
+                        error);
+    }
+    return raw.exec(u"CREATE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION %2;"
+                    " END $$"_s.arg(name, text),
+                    error)
+        && raw.exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_refuse()"_s.arg(name, event,
+                                                                                                         table),
+                    error);
+}
+
+bool TEngineData::prepare(bool server)
+{
+    set = std::make_unique<TDataSet>(server);
+    problem = set->isValid() ? QString() : set->reason();
+    return problem.isEmpty();
+}
+
+bool TEngineData::open(QString *error)
+{
+    dm = std::make_unique<TShareDM>(set->folder().path());
+    return dm->OpenDataFile(set->target(), false, error);
+}
+
+std::unique_ptr<TShareDM> OpenFixture(const TDataSet &set, bool exclusive, QString *error)
+{
+    if (!set.create(error))
+        return nullptr;
+    auto dm = std::make_unique<TShareDM>(set.folder().path());
+    if (!dm->OpenDataFile(set.target(), exclusive, error) || !AddFixture(*dm, error))
+        return nullptr;
+    return dm;
+}
+
+bool CreateDemo(const TDataSet &set, const TDemoOptions &options, QString *error)
+{
+    if (!set.isValid()) {
+        if (error)
+            *error = set.reason();
+        return false;
+    }
+    if (!set.isServer())
+        return CreateDemoFile(set.target(), options, nullptr, error);
+    const QString file = set.folder().filePath(u"demo-source.qy"_s);
+    return CreateDemoFile(file, options, nullptr, error) && DataCopy::Copy(file, set.target(), error);
 }
 
 bool AsFirstVersion(const QString &file, int version, QString *error)

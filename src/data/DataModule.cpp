@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -50,16 +49,10 @@ bool isIdentifier(const QString &name)
 
 // A password the person typed at start, in this process's memory only: every later connection
 // to the same database as the same role (backups, restores, the automatic backup at exit) uses it.
-struct TTypedPasswords
+QHash<QString, QString> &typedPasswords()
 {
-    QMutex lock;
-    QHash<QString, QString> byServer;
-};
-
-TTypedPasswords &typedPasswords()
-{
-    static TTypedPasswords passwords;
-    return passwords;
+    static QHash<QString, QString> byServer;
+    return byServer;
 }
 
 // Which server, role and database a URI logs in to; empty for a URI that does not parse.
@@ -239,11 +232,7 @@ bool TShareDM::openServer(const QString &uri, QString *error, OpenError *code)
             text = why;
         } else {
             const QString key = loginKey(uri);
-            QString typed = m_serverPassword;
-            if (typed.isEmpty()) {
-                QMutexLocker locked(&typedPasswords().lock);
-                typed = typedPasswords().byServer.value(key);
-            }
+            const QString typed = m_serverPassword.isEmpty() ? typedPasswords().value(key) : m_serverPassword;
             if (db.password().isEmpty() && !typed.isEmpty())
                 db.setPassword(typed);
             if (!db.open()) {
@@ -268,10 +257,8 @@ bool TShareDM::openServer(const QString &uri, QString *error, OpenError *code)
                     text = tr("无法连接数据库 %1：%2").arg(shown, said);
                 }
             } else {
-                if (!m_serverPassword.isEmpty() && !key.isEmpty()) {
-                    QMutexLocker locked(&typedPasswords().lock);
-                    typedPasswords().byServer.insert(key, m_serverPassword);
-                }
+                if (!m_serverPassword.isEmpty() && !key.isEmpty())
+                    typedPasswords().insert(key, m_serverPassword);
                 const Schema::Report report = Schema::Inspect(db, Schema::Depth::Open);
                 if (!report.ok()) {
                     problem = OpenErrorOf(report.health);

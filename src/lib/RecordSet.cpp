@@ -115,16 +115,12 @@ void TColumnData::becomeMixed()
     m_kind = Mixed;
 }
 
-void TColumnData::reserve(std::size_t rows, Kind kind, std::size_t textBytes)
+void TColumnData::reserve(std::size_t rows, Kind kind)
 {
     if (kind == Integer)
         m_ints.reserve(rows);
     else if (kind == Real)
         m_reals.reserve(rows);
-    else if (kind == Text) {
-        m_ends.reserve(rows);
-        m_bytes.reserve(textBytes);
-    }
 }
 
 void TColumnData::appendNull()

@@ -37,8 +37,8 @@ public:
     void appendText(const char *bytes, qsizetype size);
     void appendText(const QString &value);
     void append(const QVariant &value);
-    // Room for `rows` cells of `kind` (and `textBytes` bytes of text) before the first is appended.
-    void reserve(std::size_t rows, Kind kind, std::size_t textBytes = 0);
+    // Room for `rows` numbers of `kind` (Integer or Real) before the first is appended.
+    void reserve(std::size_t rows, Kind kind);
     // Keeps the rows whose flag is set.
     void keep(const std::vector<bool> &flags);
 

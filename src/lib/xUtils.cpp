@@ -460,11 +460,12 @@ QString TAccessDatabase::StagedRestoreName(const QString &dataFile)
 namespace {
 
 // `stem`, or stem-2, stem-3... : the first name that no file (nor its journal) has.
-QString unusedName(const QString &stem)
+// `stem` + `suffix`, or with "-2", "-3"... before the suffix when that is taken.
+QString unusedName(const QString &stem, const QString &suffix = QString())
 {
-    QString name = stem;
+    QString name = stem + suffix;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + u"-journal"_s); ++n)
-        name = stem + u'-' + QString::number(n);
+        name = stem + u'-' + QString::number(n) + suffix;
     return name;
 }
 
@@ -479,11 +480,8 @@ QString TAccessDatabase::KeptServerDataName(const QString &folder, const QString
 {
     QString safe = name;
     safe.replace(u'/', u'_').replace(u'\\', u'_');
-    const QString stem = QDir(folder).filePath(safe + u".before-restore-"_s + when.toString(u"yyyyMMdd-HHmmss"_s));
-    QString kept = stem + u".qy"_s;
-    for (int n = 2; QFileInfo::exists(kept); ++n)
-        kept = stem + u'-' + QString::number(n) + u".qy"_s;
-    return kept;
+    return unusedName(QDir(folder).filePath(safe + u".before-restore-"_s + when.toString(u"yyyyMMdd-HHmmss"_s)),
+                      u".qy"_s);
 }
 
 bool TAccessDatabase::Restore(const QString &fileName)
